@@ -1,0 +1,24 @@
+// RandomBytesStringQXJ: Length bytes from the C library's rand(), one call per byte;
+// with ASCII true each byte is rand() % 96 + 32 (space to DEL) and the result is
+// tagged ASCII, otherwise it is the low eight bits of rand() and the result is tagged
+// RawBytes. The generator is seeded only at load; these are not bytes for keys,
+// tokens or passwords. A Length below 1 or above the string size limit gives nil.
+//
+// ReplaceNonPrintableCharactersQXJ: the stored bytes of s with every byte outside
+// 32..127 replaced by the low eight bits of replacevalue, one for one, tagged ASCII.
+// A nil or empty s gives nil.
+//
+// A failed allocation or a host that builds no string gives nil in both.
+#ifndef QXJ_BYTES_RANDOM_AND_PRINTABLE_H_
+#define QXJ_BYTES_RANDOM_AND_PRINTABLE_H_
+
+#include <cstdint>
+
+#include "plugin/abi.h"
+
+extern "C" {
+REALstring RandomBytesStringQXJ(int32_t Length, unsigned char ASCII);
+REALstring ReplaceNonPrintableCharactersQXJ(REALstring s, int32_t replacevalue);
+}
+
+#endif  // QXJ_BYTES_RANDOM_AND_PRINTABLE_H_

@@ -1,0 +1,119 @@
+// Growable output buffers on relocatable handles: grow by what an append needs plus
+// 4096 bytes, and drop everything when a growth fails or would reach the limit.
+#include "frame/growable_buffer.h"
+
+#include <cstring>
+
+#include "frame/string_builder.h"
+
+namespace qxj {
+namespace {
+
+// Makes the capacity at least `need` bytes. Returns false, with the buffer dropped,
+// when that is impossible.
+template <class Buffer>
+bool Ensure(Buffer &buffer, int64_t need) {
+  if (buffer.handle == nullptr) return false;
+  if (need > buffer.capacity) {
+    const int64_t size = need + kBufferSlack;
+    if (size >= kBufferLimit) {
+      DisposeHandle(buffer.handle);
+      buffer.handle = nullptr;
+    } else {
+      SetHandleSize(buffer.handle, static_cast<int32_t>(size));
+      buffer.capacity = GetHandleSize(buffer.handle);
+    }
+  }
+  if (buffer.handle == nullptr || buffer.capacity < need) {
+    DisposeHandle(buffer.handle);
+    buffer.handle = nullptr;
+    buffer.length = 0;
+    buffer.capacity = 0;
+    return false;
+  }
+  return true;
+}
+
+template <class Buffer>
+REALstring FinishBuffer(Buffer &buffer, int64_t bytes, uint32_t encoding) {
+  if (buffer.handle == nullptr) return nullptr;
+  HLock(buffer.handle);
+  REALstring result = REALBuildUnicodeString(*buffer.handle, bytes, encoding);
+  HUnlock(buffer.handle);
+  DisposeHandle(buffer.handle);
+  buffer.handle = nullptr;
+  buffer.length = 0;
+  buffer.capacity = 0;
+  return result;
+}
+
+}  // namespace
+
+AsciiStringHandle::~AsciiStringHandle() { DisposeHandle(handle); }
+
+bool AsciiStringHandle::Create(int32_t initial_capacity, uint32_t result_encoding) {
+  DisposeHandle(handle);
+  handle = initial_capacity >= 0 ? NewHandle(initial_capacity) : nullptr;
+  length = 0;
+  capacity = handle != nullptr ? initial_capacity : 0;
+  encoding = result_encoding;
+  return handle != nullptr;
+}
+
+REALstring AsciiStringHandle::Finish() { return FinishBuffer(*this, length, encoding); }
+
+bool AsciiStringHandle::Reserve(int64_t extra) {
+  if (extra <= 0) return handle != nullptr;
+  return Ensure(*this, static_cast<int64_t>(length) + extra + 4);
+}
+
+UnicodeStringHandle::~UnicodeStringHandle() { DisposeHandle(handle); }
+
+bool UnicodeStringHandle::Create(int32_t initial_capacity) {
+  DisposeHandle(handle);
+  handle = initial_capacity >= 0 ? NewHandle(initial_capacity) : nullptr;
+  length = 0;
+  capacity = handle != nullptr ? initial_capacity : 0;
+  return handle != nullptr;
+}
+
+REALstring UnicodeStringHandle::Finish() {
+  return FinishBuffer(*this, 2 * static_cast<int64_t>(length), kEncodingUTF16);
+}
+
+void AddBinary(AsciiStringHandle &buffer, const void *bytes, int32_t n) {
+  if (n <= 0) return;
+  if (!Ensure(buffer, static_cast<int64_t>(buffer.length) + n + 4)) return;
+  HLock(buffer.handle);
+  if (char *p = *buffer.handle) {
+    std::memcpy(p + buffer.length, bytes, static_cast<size_t>(n));
+    buffer.length += n;
+  }
+  HUnlock(buffer.handle);
+}
+
+void Add(AsciiStringHandle &buffer, const char *name) {
+  const size_t m = std::strlen(name);
+  if (!Ensure(buffer, static_cast<int64_t>(buffer.length) + static_cast<int64_t>(m) + 4)) return;
+  HLock(buffer.handle);
+  if (char *p = *buffer.handle) {
+    p += buffer.length;
+    p[0] = '&';
+    std::memcpy(p + 1, name, m);
+    p[m + 1] = ';';
+    buffer.length += static_cast<int32_t>(m) + 2;
+  }
+  HUnlock(buffer.handle);
+}
+
+void Add(UnicodeStringHandle &buffer, uint16_t unit) {
+  if (!Ensure(buffer, 2 * static_cast<int64_t>(buffer.length) + 10)) return;
+  HLock(buffer.handle);
+  if (char *p = *buffer.handle) {
+    std::memcpy(p + 2 * static_cast<int64_t>(buffer.length), &unit, 2);
+    ++buffer.length;
+  }
+  HUnlock(buffer.handle);
+}
+
+}  // namespace qxj

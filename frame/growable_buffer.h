@@ -1,0 +1,65 @@
+// Growable output buffers: AsciiStringHandle holds bytes, UnicodeStringHandle UTF-16
+// units. An append that needs more room grows the buffer to what it needs plus 4096
+// bytes; a growth that would reach 0x7FFFFFF1 bytes, or that fails, drops the buffer
+// and everything in it, and later appends do nothing. Finish() then gives nil, as it
+// does for an empty buffer. A buffer not finished is disposed of by its destructor.
+#ifndef QXJ_FRAME_GROWABLE_BUFFER_H_
+#define QXJ_FRAME_GROWABLE_BUFFER_H_
+
+#include <cstdint>
+
+#include "frame/handle.h"
+#include "plugin/abi.h"
+
+namespace qxj {
+
+constexpr int64_t kBufferLimit = 0x7FFFFFF1;
+constexpr int32_t kBufferSlack = 4096;
+
+struct AsciiStringHandle {
+  Handle handle = nullptr;
+  int32_t length = 0;
+  int32_t capacity = 0;
+  uint32_t encoding = 0;
+
+  AsciiStringHandle() = default;
+  ~AsciiStringHandle();
+  AsciiStringHandle(const AsciiStringHandle &) = delete;
+  AsciiStringHandle &operator=(const AsciiStringHandle &) = delete;
+
+  // False (and no buffer) when `initial_capacity` is negative or memory runs out.
+  bool Create(int32_t initial_capacity, uint32_t result_encoding);
+  // The bytes written, through REALBuildUnicodeString with the buffer's encoding;
+  // nil when the buffer was dropped or is empty. Leaves the buffer absent.
+  REALstring Finish();
+  // Makes room for `extra` more bytes (with the usual slack) so that a caller can
+  // write them itself at data() + length; false when the buffer is, or is now, dropped.
+  bool Reserve(int64_t extra);
+  char *data() const { return handle != nullptr ? *handle : nullptr; }
+};
+
+struct UnicodeStringHandle {
+  Handle handle = nullptr;
+  int32_t length = 0;    // units
+  int32_t capacity = 0;  // bytes
+
+  UnicodeStringHandle() = default;
+  ~UnicodeStringHandle();
+  UnicodeStringHandle(const UnicodeStringHandle &) = delete;
+  UnicodeStringHandle &operator=(const UnicodeStringHandle &) = delete;
+
+  bool Create(int32_t initial_capacity);
+  // The units written, as a UTF-8 string; nil when dropped or empty.
+  REALstring Finish();
+};
+
+// Appends n bytes; nothing when n <= 0.
+void AddBinary(AsciiStringHandle &buffer, const void *bytes, int32_t n);
+// Appends "&", the zero-terminated name, and ";".
+void Add(AsciiStringHandle &buffer, const char *name);
+// Appends one UTF-16 unit.
+void Add(UnicodeStringHandle &buffer, uint16_t unit);
+
+}  // namespace qxj
+
+#endif  // QXJ_FRAME_GROWABLE_BUFFER_H_

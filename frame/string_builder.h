@@ -1,0 +1,27 @@
+// Builders of result strings. Both return a new host string holding one reference,
+// which the method returns to the host or drops, or nil. A length outside
+// 1..0x7FFFFFFE never reaches the host: the builders return nil, so an empty result
+// is always nil.
+#ifndef QXJ_FRAME_STRING_BUILDER_H_
+#define QXJ_FRAME_STRING_BUILDER_H_
+
+#include <cstdint>
+
+#include "plugin/abi.h"
+
+namespace qxj {
+
+constexpr int32_t kMaxStringLength = 0x7FFFFFFE;
+
+// A string of `length` bytes tagged `encoding` (left untagged when the host lacks
+// "REALSetStringEncoding").
+REALstring BuildHostString(const void *bytes, int32_t length, uint32_t encoding);
+
+// As BuildHostString, except that UTF-16 units (0x0100) and UTF-32 units (0x0C000100,
+// narrowed to their low 16 bits) become a UTF-8 string through the host's converter.
+// `bytes` null gives nil.
+REALstring REALBuildUnicodeString(const void *bytes, int64_t length, uint32_t encoding);
+
+}  // namespace qxj
+
+#endif  // QXJ_FRAME_STRING_BUILDER_H_

@@ -1,0 +1,74 @@
+// rbText: a scoped view of a string argument as text, in the form a method asks for:
+// ASCII bytes, UTF-8 bytes, UTF-16 units or UTF-32 units (one 32-bit unit per UTF-16
+// unit; surrogates are not combined). Each form is made on first request, at most
+// once. A form never has a null pointer: an empty one points at shared zeros. Every
+// form is followed by at least one zero byte or unit (UTF-32: four zero units).
+// A RawBytes argument is read as Mac Roman. The UTF-16 form (and so the UTF-32 form)
+// drops a leading 0xFEFF and then a leading 0xFFFE. Missing entry points or failed
+// allocations leave a form empty; nothing is ever raised.
+#ifndef QXJ_FRAME_TEXT_VIEW_H_
+#define QXJ_FRAME_TEXT_VIEW_H_
+
+#include <cstdint>
+
+#include "frame/string_data.h"
+#include "plugin/abi.h"
+
+namespace qxj {
+
+extern const uint16_t EmptyBufferUInt16[6];
+extern const uint32_t EmptyBufferUInt32[4];
+
+class rbText {
+ public:
+  explicit rbText(REALstring s);
+  ~rbText();
+  rbText(const rbText &) = delete;
+  rbText &operator=(const rbText &) = delete;
+
+  void ConvertASCII();
+  void ConvertUTF8();
+  void ConvertUTF16();
+
+  const char *ASCII() { if (ascii_length_ < 0) ConvertASCII(); return ascii_; }
+  int32_t ASCIILength() { if (ascii_length_ < 0) ConvertASCII(); return ascii_length_; }
+  const char *UTF8() { if (utf8_length_ < 0) ConvertUTF8(); return utf8_; }
+  int32_t UTF8Length() { if (utf8_length_ < 0) ConvertUTF8(); return utf8_length_; }
+  const uint16_t *UTF16() { if (utf16_length_ < 0) ConvertUTF16(); return utf16_; }
+  int32_t UTF16Length() { if (utf16_length_ < 0) ConvertUTF16(); return utf16_length_; }
+  const uint32_t *GetWChar();
+  int32_t LengthWChar();
+
+  // The string the views are made from (nil for nil, or for RawBytes that could not
+  // be rebuilt).
+  REALstring base() const { return base_; }
+
+ private:
+  void Clear();
+  // Shared by ConvertASCII and ConvertUTF8: a byte form in `encoding`.
+  void ConvertBytes(uint32_t encoding, const char **data, int32_t *length,
+                    REALstring *converted, char **owned, REALstringData *record,
+                    RecordOwner *record_owner);
+  void Fetch(uint32_t encoding, double threshold, const char **data, int32_t *bytes,
+             REALstring *converted, REALstringData *record, RecordOwner *owner);
+  void ConvertUTF32();
+
+  REALstring base_;
+  bool base_is_borrowed_;  // no reference was taken on the argument
+  REALstring converted_ascii_, converted_utf8_, converted_utf16_;
+  int32_t ascii_length_, utf8_length_, utf16_length_, utf32_length_;
+  const char *ascii_;
+  const char *utf8_;
+  const uint16_t *utf16_;
+  const uint32_t *utf32_;
+  char *owned_ascii_;
+  char *owned_utf8_;
+  uint16_t *owned_utf16_;
+  uint32_t *owned_utf32_;
+  REALstringData record_ascii_, record_utf8_, record_utf16_;
+  RecordOwner owner_ascii_, owner_utf8_, owner_utf16_;
+};
+
+}  // namespace qxj
+
+#endif  // QXJ_FRAME_TEXT_VIEW_H_

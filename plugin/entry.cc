@@ -1,0 +1,42 @@
+// REALPluginMain: the plugin's only export. Keeps the resolver, learns the host
+// version, negotiates the plugin-interface version, seeds the C library's generator
+// inside the runtime, and registers the method table in order.
+#include <cstdlib>
+#include <ctime>
+
+#include "plugin/abi.h"
+#include "plugin/host_api.h"
+#include "plugin/method_table.h"
+
+namespace qxj {
+namespace {
+
+int32_t InterfaceVersion(double v) {
+  // Written as plain comparisons so that a NaN version fails each one and gives 9.
+  if (v >= 2013.03) return 12;
+  if (v >= 2013.0) return 11;
+  if (v >= 2012.0) return 10;
+  return 9;
+}
+
+}  // namespace
+}  // namespace qxj
+
+extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolver resolver) {
+  using namespace qxj;
+  SetResolver(resolver);
+  auto register_version =
+      reinterpret_cast<RegisterPluginVersionFn>(ResolveUncached("RegisterPluginVersion"));
+  double version = 0.0;
+  if (REALGetRBVersionFn get_version = host::REALGetRBVersion()) version = get_version();
+  SetHostVersion(version);
+  if (register_version != nullptr) register_version(InterfaceVersion(version));
+  if (REALinRuntimeFn in_runtime = host::REALinRuntime()) {
+    if (in_runtime()) std::srand(static_cast<unsigned>(std::time(nullptr)));
+  }
+  for (const REALmethodDefinition &def : globalMethods) {
+    // The host only reads the record; its signature merely lacks the const.
+    if (PluginRegisterMethodFn reg = host::PluginRegisterMethod())
+      reg(const_cast<REALmethodDefinition *>(&def));
+  }
+}

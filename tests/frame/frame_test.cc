@@ -1,0 +1,411 @@
+// Unit tests of the frame pieces that a method call cannot reach on its own: views on
+// every host path, the builders at their boundaries, buffer growth. They run the
+// frame in this process against the reference host.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/byte_view.h"
+#include "frame/exceptions.h"
+#include "frame/growable_buffer.h"
+#include "frame/string_builder.h"
+#include "frame/text_view.h"
+#include "host/host.h"
+#include "plugin/host_api.h"
+#include "tests/support/plugin_test.h"
+
+namespace {
+
+using qxjtest::FromHex;
+using qxjtest::Result;
+using qxjtest::Str;
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qxjhost::Reset();
+    UseHost(2013.03);
+    before_ = qxjhost::Take();
+  }
+  void TearDown() override {
+    qxjhost::TakeException();
+    EXPECT_EQ(qxjhost::Imbalance(before_, qxjhost::Take(), 0), "");
+    qxjhost::Reset();
+    qxj::ResetHostCacheForTesting();
+  }
+  // The frame as it runs in a plugin loaded by a host of this version.
+  static void UseHost(double version) {
+    qxj::SetResolver(qxjhost::Resolve);
+    qxj::SetHostVersion(version);
+    qxj::ResetHostCacheForTesting();
+  }
+  static void Hide(const char *name) {
+    qxjhost::config().hidden.insert(name);
+    qxj::ResetHostCacheForTesting();
+  }
+  static std::u16string Units(qxj::rbText &t) {
+    return std::u16string(reinterpret_cast<const char16_t *>(t.UTF16()), t.UTF16Length());
+  }
+
+  qxjhost::Snapshot before_;
+};
+
+// --- Byte view -------------------------------------------------------------------
+
+TEST_F(FrameTest, ByteViewOfNilIsEmptyAndCallsNothing) {
+  for (double version : {2013.03, 2011.0}) {
+    UseHost(version);
+    const int64_t calls = qxjhost::CallCount("PluginGetStringData") +
+                          qxjhost::CallCount("REALLockString");
+    qxj::rbData view(static_cast<REALstring>(nullptr));
+    EXPECT_EQ(view.data(), nullptr);
+    EXPECT_EQ(view.length(), 0);
+    EXPECT_EQ(qxjhost::CallCount("PluginGetStringData") + qxjhost::CallCount("REALLockString"),
+              calls);
+  }
+}
+
+TEST_F(FrameTest, ByteViewOnEveryHostPath) {
+  struct Case {
+    const char *name;
+    double version;
+    const char *hidden;
+  } cases[] = {
+      {"newer host", 2013.03, nullptr},
+      {"older host, in place", 2012.5, nullptr},
+      {"no string-data service", 2013.03, "PluginGetStringData"},
+      {"older host without lock", 2011.0, "REALLockString"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    UseHost(c.version);
+    if (c.hidden) Hide(c.hidden);
+    Str s(std::string("a\0\xE9z", 4), kEncodingLatin1);
+    const int32_t refs = qxjhost::References(s);
+    {
+      qxj::rbData view(s.get());
+      ASSERT_NE(view.data(), nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char *>(view.data()), view.length()),
+                std::string("a\0\xE9z", 4));
+    }
+    EXPECT_EQ(qxjhost::References(s), refs);
+    qxjhost::config().hidden.clear();
+    qxj::ResetHostCacheForTesting();
+  }
+}
+
+TEST_F(FrameTest, OlderHostGivesDataForEmptyString) {
+  UseHost(2012.0);
+  Str empty("", kEncodingUTF8);
+  qxj::rbData view(empty.get());
+  EXPECT_NE(view.data(), nullptr);
+  EXPECT_EQ(view.length(), 0);
+}
+
+TEST_F(FrameTest, PluginCopyIsZeroTerminatedAndFreedByThePlugin) {
+  // Without "PluginGetStringData" the plugin copies the bytes itself; that copy must
+  // never reach "PluginDisposeStringData", which the host still offers.
+  Hide("PluginGetStringData");
+  qxjhost::config().tail = {0xAA, 0xBB, 0xCC, 0xDD};
+  Str s("xyz", kEncodingUTF8);
+  const int64_t disposals = qxjhost::CallCount("PluginDisposeStringData");
+  {
+    qxj::rbData view(s.get());
+    ASSERT_EQ(view.length(), 3);
+    EXPECT_EQ(std::memcmp(view.data() + 3, "\0\0\0\0", 4), 0);
+  }
+  EXPECT_EQ(qxjhost::CallCount("PluginDisposeStringData"), disposals);
+}
+
+TEST_F(FrameTest, CopyPathConvertsAndDropsTheConvertedString) {
+  Hide("PluginGetStringData");
+  qxjhost::config().tail = {1, 2, 3, 4};
+  Str s = Str::Text("é", kEncodingLatin1);
+  qxj::rbText text(s.get());
+  EXPECT_EQ(std::string(text.UTF8(), text.UTF8Length()), "\xC3\xA9");
+  EXPECT_EQ(text.UTF8()[text.UTF8Length()], 0);
+}
+
+TEST_F(FrameTest, ViewDropsOnlyAReferenceItTook) {
+  for (double version : {2011.0, 2013.03}) {
+    UseHost(version);
+    Hide("REALLockString");
+    Str s("abc", kEncodingUTF8);
+    {
+      qxj::rbData bytes(s.get());
+      qxj::rbText text(s.get());
+      EXPECT_EQ(text.UTF8Length(), 3);
+    }
+    EXPECT_EQ(qxjhost::References(s), 1);
+    qxjhost::config().hidden.clear();
+  }
+}
+
+TEST_F(FrameTest, MemoryBlockView) {
+  qxjtest::Block block(std::string("\x01\x00\x02", 3));
+  {
+    qxj::rbData view(block.get());
+    ASSERT_EQ(view.length(), 3);
+    EXPECT_EQ(view.data()[2], 2);
+  }
+  Hide("memoryBlockGetPtr");
+  qxj::rbData view(block.get());
+  EXPECT_EQ(view.data(), nullptr);
+  EXPECT_EQ(view.length(), 0);
+}
+
+// --- Text view -------------------------------------------------------------------
+
+TEST_F(FrameTest, TextViewOfNilIsEmptyAtOnce) {
+  const int64_t calls = qxjhost::CallCount("REALGetStringEncoding");
+  qxj::rbText text(nullptr);
+  EXPECT_EQ(text.LengthWChar(), 0);
+  EXPECT_EQ(text.GetWChar(), qxj::EmptyBufferUInt32);
+  EXPECT_EQ(text.UTF8Length(), 0);
+  EXPECT_EQ(text.UTF8()[0], 0);
+  EXPECT_EQ(qxjhost::CallCount("REALGetStringEncoding"), calls);
+}
+
+TEST_F(FrameTest, RawBytesAreReadAsMacRoman) {
+  // 0xE9 is U+00C8 in Mac Roman (and 0x8E is U+00E9).
+  for (double version : {2013.03, 2012.5, 2011.0}) {
+    SCOPED_TRACE(version);
+    UseHost(version);
+    Str raw = Str::Raw("\xE9\x8E");
+    qxj::rbText text(raw.get());
+    EXPECT_EQ(Units(text), std::u16string(u"\u00C8\u00E9"));
+    EXPECT_EQ(std::string(text.UTF8(), text.UTF8Length()), "\xC3\x88\xC3\xA9");
+    Str empty = Str::Raw("");
+    qxj::rbText none(empty.get());
+    EXPECT_EQ(none.UTF16Length(), 0);
+    EXPECT_EQ(none.UTF8Length(), 0);
+  }
+}
+
+TEST_F(FrameTest, ByteOrderMarksLeaveTheUTF16View) {
+  struct Case {
+    std::u16string in, out;
+  } cases[] = {
+      {u"\uFEFFA", u"A"},
+      {u"\uFEFF\uFFFEA", u"A"},
+      {u"\uFFFEA", u"A"},
+      {u"\uFFFE\uFEFFA", u"\uFEFFA"},
+      {u"\uFEFF", u""},
+      {u"\uFEFF\uFEFFA", u"\uFEFFA"},
+  };
+  for (double version : {2013.03, 2011.0}) {
+    UseHost(version);
+    for (const Case &c : cases) {
+      Str s(std::string(reinterpret_cast<const char *>(c.in.data()), 2 * c.in.size()),
+            kEncodingUTF16);
+      qxj::rbText text(s.get());
+      EXPECT_EQ(Units(text), c.out);
+      EXPECT_EQ(text.LengthWChar(), static_cast<int32_t>(c.out.size()));
+      // The UTF-8 form keeps what the converter gives, marks included.
+      std::string utf8;
+      ASSERT_TRUE(qxjhost::Convert(qxjhost::Bytes(s), kEncodingUTF16, kEncodingUTF8, &utf8));
+      EXPECT_EQ(std::string(text.UTF8(), text.UTF8Length()), utf8);
+    }
+  }
+}
+
+TEST_F(FrameTest, AstralCharacterIsTwoUnitsInBothWideViews) {
+  Str s = Str::Text("\xF0\x9F\x98\x80");  // U+1F600
+  qxj::rbText text(s.get());
+  ASSERT_EQ(text.UTF16Length(), 2);
+  ASSERT_EQ(text.LengthWChar(), 2);
+  EXPECT_EQ(text.GetWChar()[0], 0xD83Du);
+  EXPECT_EQ(text.GetWChar()[1], 0xDE00u);
+  for (int i = 2; i < 6; ++i) EXPECT_EQ(text.GetWChar()[i], 0u);
+}
+
+TEST_F(FrameTest, ViewsAreTerminatedOnEveryPath) {
+  // Non-zero tail bytes force the copies.
+  qxjhost::config().tail = {0x41, 0x42, 0x43, 0x44};
+  for (double version : {2013.03, 2012.5, 2011.0}) {
+    SCOPED_TRACE(version);
+    UseHost(version);
+    Str s = Str::Text("h\xC3\xA9llo", kEncodingUTF16);
+    qxj::rbText text(s.get());
+    EXPECT_EQ(std::string(text.UTF8(), text.UTF8Length() + 1),
+              std::string("h\xC3\xA9llo\0", 7));
+    EXPECT_EQ(text.UTF16()[text.UTF16Length()], 0);
+    EXPECT_EQ(std::string(text.ASCII(), text.ASCIILength() + 1), std::string("h?llo\0", 6));
+  }
+}
+
+TEST_F(FrameTest, MissingConverterLeavesViewsEmpty) {
+  UseHost(2011.0);
+  Hide("REALConvertString");
+  Str s = Str::Text("abc");
+  qxj::rbText text(s.get());
+  EXPECT_EQ(text.UTF8Length(), 0);
+  EXPECT_EQ(text.UTF16Length(), 0);
+  EXPECT_EQ(text.LengthWChar(), 0);
+}
+
+// --- Builders --------------------------------------------------------------------
+
+TEST_F(FrameTest, BuildHostStringChecksLengthBeforeCallingHost) {
+  const char byte = 'q';
+  const int64_t calls = qxjhost::CallCount("REALBuildString");
+  EXPECT_EQ(qxj::BuildHostString(&byte, 0, kEncodingASCII), nullptr);
+  EXPECT_EQ(qxj::BuildHostString(&byte, -5, kEncodingASCII), nullptr);
+  EXPECT_EQ(qxj::BuildHostString(&byte, 0x7FFFFFFF, kEncodingASCII), nullptr);
+  EXPECT_EQ(qxjhost::CallCount("REALBuildString"), calls);
+  Result one(qxj::BuildHostString(&byte, 1, kEncodingASCII));
+  EXPECT_EQ(one.bytes(), "q");
+  EXPECT_EQ(one.encoding(), kEncodingASCII);
+  EXPECT_EQ(qxjhost::CallCount("REALBuildString"), calls + 1);
+  Hide("REALSetStringEncoding");
+  Result untagged(qxj::BuildHostString(&byte, 1, kEncodingASCII));
+  EXPECT_EQ(untagged.bytes(), "q");
+}
+
+TEST_F(FrameTest, UnicodeBuilderNarrowsUTF32) {
+  auto wide = [](std::vector<uint32_t> v, size_t extra = 0) {
+    std::string s(reinterpret_cast<const char *>(v.data()), 4 * v.size());
+    return s + std::string(extra, 'x');
+  };
+  struct Case {
+    std::string bytes;
+    std::string utf8;
+  } cases[] = {
+      {wide({0x41}, 2), "A"},                      // 6 bytes: one unit
+      {std::string(3, 'x'), ""},                   // 3 bytes: no unit
+      {wide({0x1F600}), "\xEF\x98\x80"},           // only the low 16 bits: U+F600
+      {wide({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80"},  // surrogates pair up again
+      {wide(std::vector<uint32_t>(199, 'a')), std::string(199, 'a')},  // 796: local
+      {wide(std::vector<uint32_t>(200, 'b')), std::string(200, 'b')},  // 800: heap
+  };
+  for (const Case &c : cases) {
+    Result r(qxj::REALBuildUnicodeString(c.bytes.data(), c.bytes.size(), kEncodingUTF32));
+    ASSERT_FALSE(r.nil()) << c.bytes.size();
+    EXPECT_EQ(r.bytes(), c.utf8);
+    EXPECT_EQ(r.encoding(), kEncodingUTF8);
+  }
+  EXPECT_EQ(qxj::REALBuildUnicodeString(nullptr, 8, kEncodingUTF32), nullptr);
+  EXPECT_EQ(qxj::REALBuildUnicodeString(nullptr, 8, kEncodingUTF16), nullptr);
+  EXPECT_EQ(qxj::REALBuildUnicodeString("ab", 0, kEncodingUTF16), nullptr);
+  EXPECT_EQ(qxj::REALBuildUnicodeString("ab", 0x7FFFFFFF, kEncodingUTF8), nullptr);
+}
+
+TEST_F(FrameTest, UnicodeBuilderGivesUTF8ForUTF16) {
+  const char16_t units[] = u"h\u00E9";
+  Result r(qxj::REALBuildUnicodeString(units, 4, kEncodingUTF16));
+  EXPECT_EQ(r.bytes(), "h\xC3\xA9");
+  EXPECT_EQ(r.encoding(), kEncodingUTF8);
+  Result ascii(qxj::REALBuildUnicodeString("hi", 2, kEncodingASCII));
+  EXPECT_EQ(ascii.encoding(), kEncodingASCII);
+}
+
+TEST_F(FrameTest, UnicodeBuilderWhenTheHostFails) {
+  const uint32_t unit = 'A';
+  qxjhost::config().fail_build_string = true;
+  EXPECT_EQ(qxj::REALBuildUnicodeString(&unit, 4, kEncodingUTF32), nullptr);
+  EXPECT_EQ(qxj::REALBuildUnicodeString(&unit, 2, kEncodingUTF16), nullptr);
+  qxjhost::config().fail_build_string = false;
+  Hide("REALConvertString");
+  EXPECT_EQ(qxj::REALBuildUnicodeString(&unit, 4, kEncodingUTF32), nullptr);
+  EXPECT_EQ(qxj::REALBuildUnicodeString(&unit, 2, kEncodingUTF16), nullptr);
+}
+
+// --- Growable buffers ------------------------------------------------------------
+
+TEST_F(FrameTest, AsciiBufferGrowsByNeedPlusSlack) {
+  qxj::AsciiStringHandle b;
+  ASSERT_TRUE(b.Create(10, kEncodingASCII));
+  qxj::AddBinary(b, "abcdef", 6);  // needs 10
+  EXPECT_EQ(b.capacity, 10);
+  qxj::AddBinary(b, "g", 1);  // needs 11
+  EXPECT_EQ(b.capacity, 4107);
+  qxj::Add(b, "amp");
+  qxj::Add(b, "");
+  qxj::AddBinary(b, "zz", 0);
+  qxj::AddBinary(b, "zz", -3);
+  EXPECT_EQ(b.length, 14);
+  Result r(b.Finish());
+  EXPECT_EQ(r.bytes(), "abcdefg&amp;&;");
+  EXPECT_EQ(r.encoding(), kEncodingASCII);
+  EXPECT_EQ(b.handle, nullptr);
+}
+
+TEST_F(FrameTest, UnicodeBufferGrowsAtTheSecondUnit) {
+  qxj::UnicodeStringHandle b;
+  ASSERT_TRUE(b.Create(10));
+  qxj::Add(b, uint16_t{0x00E9});
+  EXPECT_EQ(b.capacity, 10);
+  qxj::Add(b, uint16_t{'x'});
+  EXPECT_EQ(b.capacity, 4108);
+  Result r(b.Finish());
+  EXPECT_EQ(r.bytes(), "\xC3\xA9x");
+  EXPECT_EQ(r.encoding(), kEncodingUTF8);
+}
+
+TEST_F(FrameTest, BufferDroppedAtTheLimitStaysDropped) {
+  qxj::AsciiStringHandle b;
+  ASSERT_TRUE(b.Create(16, kEncodingASCII));
+  qxj::AddBinary(b, "abc", 3);
+  // Needs 3 + 0x7FFFFFEE + 4 bytes: the growth would pass the limit, so nothing is
+  // read from the (absent) source and the buffer is dropped.
+  qxj::AddBinary(b, nullptr, 0x7FFFFFEE);
+  EXPECT_EQ(b.handle, nullptr);
+  EXPECT_EQ(b.length, 0);
+  qxj::AddBinary(b, "d", 1);
+  qxj::Add(b, "lt");
+  EXPECT_EQ(b.length, 0);
+  EXPECT_EQ(b.Finish(), nullptr);
+
+  qxj::AsciiStringHandle empty;
+  ASSERT_TRUE(empty.Create(0, kEncodingASCII));
+  EXPECT_EQ(empty.Finish(), nullptr);
+  qxj::AsciiStringHandle negative;
+  EXPECT_FALSE(negative.Create(-1, kEncodingASCII));
+}
+
+TEST_F(FrameTest, LargeOutputGrowsLinearly) {
+  // One byte at a time up to 8 MiB: each growth only adds the slack, but the memory
+  // underneath is reserved geometrically, so this stays fast.
+  qxj::AsciiStringHandle b;
+  ASSERT_TRUE(b.Create(0, kEncodingRawBytes));
+  for (int i = 0; i < (8 << 20); ++i) qxj::AddBinary(b, "x", 1);
+  EXPECT_EQ(b.length, 8 << 20);
+  EXPECT_GE(b.capacity, b.length + 4);
+  EXPECT_LE(b.capacity, b.length + 4 + 4096);
+}
+
+// --- Exceptions ------------------------------------------------------------------
+
+TEST_F(FrameTest, RaiseExceptionPaths) {
+  qxj::RaiseOutOfMemory(4000000000LL);
+  auto e = qxjhost::TakeException();
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->class_name, "OutOfMemoryException");
+  EXPECT_EQ(e->message, "Failed to allocate 4000000000 bytes of memory.");
+
+  qxj::RaiseMemoryBlockOutOfMemory(-7);
+  e = qxjhost::TakeException();
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->message, "Failed to allocate a memoryblock with -7 bytes in size.");
+
+  qxj::RaiseException("NoSuchClass", "why");
+  e = qxjhost::TakeException();
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->class_name, "RuntimeException");
+  EXPECT_EQ(e->message, "why");
+
+  for (const char *message : {static_cast<const char *>(nullptr), ""}) {
+    qxj::RaiseException("OutOfMemoryException", message);
+    e = qxjhost::TakeException();
+    ASSERT_TRUE(e.has_value());
+    EXPECT_FALSE(e->message.has_value());
+  }
+
+  Hide("PluginNewInstance");
+  qxj::RaiseOutOfMemory(1);
+  EXPECT_FALSE(qxjhost::TakeException().has_value());
+}
+
+}  // namespace
