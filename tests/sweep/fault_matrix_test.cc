@@ -90,10 +90,12 @@ TEST(FaultMatrixTest, EveryMethodSurvivesEveryFault) {
                 << m.declaration;
           }
           if (NoStringCanBeBuilt(fault.name) && r.type == Type::kString &&
-              sig.name != "UnicodeStringQXJ" && sig.name != "NativeStringQXJ")
+              sig.name != "UnicodeStringQXJ" && sig.name != "NativeStringQXJ") {
             EXPECT_EQ(r.s, nullptr) << m.declaration;
-          if (fault.name == "fail newMemoryBlock" && r.type == Type::kMemoryBlock)
+          }
+          if (fault.name == "fail newMemoryBlock" && r.type == Type::kMemoryBlock) {
             EXPECT_EQ(r.m, nullptr);
+          }
           qxjtest::ReleaseValue(r);
         }
       }
