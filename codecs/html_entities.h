@@ -3,13 +3,14 @@
 // above 127 become references (named where the entity table has the unit, "&#39;" for
 // the apostrophe, decimal otherwise; each surrogate on its own), other units are
 // copied as bytes, a leading byte-order mark is dropped; the result is tagged ASCII.
-// DecodingToHTML turns named, decimal and "&#x" hexadecimal references of at most
-// eight units (numeric ones of at most six, values 1 to 65535) back into one UTF-16
-// unit each, in one pass, and copies everything else, malformed references included;
-// the result is UTF-8. Both give nil for nil, for an empty text or output, and when
-// memory runs out. StringIsHTMLready is true when a string is nil or holds only ASCII
-// bytes other than NUL and those five characters, and its encoding (when the host
-// tells) is Mac Roman, Windows Latin 1, ASCII or UTF-8.
+// DecodingToHTML turns named (case-sensitive), decimal and "&#x" hexadecimal
+// references back into one UTF-16 unit each, in one pass: a body of at most eight
+// units closed by ';' (the ';' may be missing at the end of the text), numeric bodies
+// of at most six units naming 1 to 65535. Everything else, malformed references
+// included, is copied as text; the result is UTF-8. Both codecs give nil for nil, for
+// an empty text or output, and when memory runs out. StringIsHTMLready is true when a
+// string is nil or holds only ASCII bytes other than NUL and those five characters,
+// and its encoding (when the host tells) is Mac Roman, Windows Latin 1, ASCII or UTF-8.
 #ifndef QXJ_CODECS_HTML_ENTITIES_H_
 #define QXJ_CODECS_HTML_ENTITIES_H_
 

@@ -1,0 +1,450 @@
+// HTML character references: the entity table and its lookups, the encoder, the
+// decoder, the readiness test, and encode/decode round trips on generated text.
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
+#include "codecs/html_entity_table.h"
+#include "tests/support/plugin_test.h"
+
+namespace {
+
+using qxj::escapecodes;
+using qxj::kEscapeCodeCount;
+using qxjtest::Call;
+using qxjtest::Result;
+using qxjtest::Str;
+using StringFn = REALstring(REALstring);
+using BoolFn = unsigned char(REALstring);
+
+constexpr const char *kEncodeDecl = "EncodingToHTMLQXJ(s as string) as string";
+constexpr const char *kDecodeDecl = "DecodingFromHTMLQXJ(s as string) as string";
+constexpr const char *kReadyDecl = "StringIsHTMLreadyQXJ(s as string) as boolean";
+
+// UTF-16 units in host order, as a host string's stored bytes.
+std::string UnitBytes(const std::u16string &units) {
+  return std::string(reinterpret_cast<const char *>(units.data()), units.size() * 2);
+}
+
+std::string Utf8Of(const std::u16string &units) {
+  std::string out;
+  EXPECT_TRUE(qxjhost::Convert(UnitBytes(units), kEncodingUTF16, kEncodingUTF8, &out));
+  return out;
+}
+
+const qxj::EscapeCode *LinearByCode(uint32_t code) {
+  for (int i = 0; i < kEscapeCodeCount; ++i)
+    if (escapecodes[i].code == code) return &escapecodes[i];
+  return nullptr;
+}
+
+const qxj::EscapeCode *LinearByName(const std::string &name) {
+  for (int i = 0; i < kEscapeCodeCount; ++i)
+    if (name == escapecodes[i].name) return &escapecodes[i];
+  return nullptr;
+}
+
+const qxj::EscapeCode *IndexedByName(const std::string &name) {
+  std::u16string units(name.begin(), name.end());
+  return qxj::EscapeCodeForName(reinterpret_cast<const uint16_t *>(units.data()),
+                                static_cast<int32_t>(units.size()));
+}
+
+// 7-bit text in which the only markup characters are the '&'s of references, each an
+// entity name or "#" and decimal digits, closed by ';'.
+bool SafeForHtml(const std::string &bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x80 || c == '"' || c == '\'' || c == '<' || c == '>') return false;
+    if (c != '&') continue;
+    const size_t end = bytes.find(';', i);
+    if (end == std::string::npos) return false;
+    const std::string body = bytes.substr(i + 1, end - i - 1);
+    const bool numeric = body.size() >= 2 && body[0] == '#' &&
+                         body.find_first_not_of("0123456789", 1) == std::string::npos;
+    if (!numeric && LinearByName(body) == nullptr) return false;
+    i = end;
+  }
+  return true;
+}
+
+// --- The table itself, checked against the facts of HTML 4.01 that do not depend on
+// remembering every row.
+
+TEST(HtmlEntityTable, HasTheShapeOfHtml401PlusApos) {
+  EXPECT_EQ(escapecodes[kEscapeCodeCount].code, 0u);
+  EXPECT_EQ(escapecodes[kEscapeCodeCount].name, nullptr);
+
+  std::set<std::string> names;
+  std::map<std::string, int> folded;  // lower-cased name -> rows
+  std::set<std::string> longest8, longest7;
+  for (int i = 0; i < kEscapeCodeCount; ++i) {
+    const qxj::EscapeCode &row = escapecodes[i];
+    ASSERT_NE(row.name, nullptr) << i;
+    const std::string name = row.name;
+    if (i > 0) {
+      EXPECT_LT(escapecodes[i - 1].code, row.code) << name;  // ascending, so distinct
+    }
+    EXPECT_GE(row.code, 34u) << name;
+    EXPECT_LE(row.code, 9830u) << name;
+    EXPECT_TRUE(names.insert(name).second) << "duplicate name " << name;
+    EXPECT_GE(name.size(), 2u) << name;
+    EXPECT_LE(name.size(), 8u) << name;
+    std::string lower;
+    for (char c : name) {
+      EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+          << name;
+      lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    ++folded[lower];
+    if (name.size() == 8) longest8.insert(name);
+    if (name.size() == 7) longest7.insert(name);
+  }
+  EXPECT_EQ(names.size(), 253u);
+  EXPECT_EQ(longest8, (std::set<std::string>{"thetasym"}));
+  EXPECT_EQ(longest7, (std::set<std::string>{"Epsilon", "Omicron", "Upsilon", "epsilon",
+                                             "omicron", "upsilon", "alefsym"}));
+  // Case tells rows apart, and only ever an upper-case and a lower-case form.
+  for (const auto &[lower, rows] : folded) EXPECT_LE(rows, 2) << lower;
+  EXPECT_EQ(folded["alpha"], 2);
+  EXPECT_EQ(folded["dagger"], 2);
+  EXPECT_EQ(folded["amp"], 1);
+
+  // The whole Latin-1 upper half has names.
+  for (uint32_t code = 160; code <= 255; ++code) EXPECT_NE(LinearByCode(code), nullptr) << code;
+
+  // Values the codecs' behaviour is pinned to.
+  const std::map<std::string, uint32_t> known = {
+      {"quot", 34},     {"amp", 38},     {"apos", 39},      {"lt", 60},       {"gt", 62},
+      {"nbsp", 160},    {"eacute", 233}, {"yuml", 255},     {"OElig", 338},   {"Yuml", 376},
+      {"fnof", 402},    {"Alpha", 913},  {"Omega", 937},    {"alpha", 945},   {"sigmaf", 962},
+      {"sigma", 963},   {"epsilon", 949}, {"thetasym", 977}, {"piv", 982},    {"ensp", 8194},
+      {"euro", 8364},   {"alefsym", 8501}, {"sup", 8835},   {"sup2", 178},    {"diams", 9830},
+      {"lArr", 8656},   {"larr", 8592},  {"Prime", 8243},   {"prime", 8242},  {"loz", 9674},
+  };
+  for (const auto &[name, code] : known) {
+    const qxj::EscapeCode *row = LinearByName(name);
+    ASSERT_NE(row, nullptr) << name;
+    EXPECT_EQ(row->code, code) << name;
+  }
+}
+
+TEST(HtmlEntityTable, IndexesAgreeWithALinearSearch) {
+  for (uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+    ASSERT_EQ(qxj::EscapeCodeForUnit(static_cast<uint16_t>(unit)), LinearByCode(unit)) << unit;
+  }
+  // Every name, and near misses around each: prefixes, one more unit, other case.
+  for (int i = 0; i < kEscapeCodeCount; ++i) {
+    const std::string name = escapecodes[i].name;
+    EXPECT_EQ(IndexedByName(name), &escapecodes[i]) << name;
+    for (size_t len = 1; len < name.size(); ++len) {
+      EXPECT_EQ(IndexedByName(name.substr(0, len)), LinearByName(name.substr(0, len))) << name;
+    }
+    EXPECT_EQ(IndexedByName(name + "a"), LinearByName(name + "a")) << name;
+    std::string flipped = name;
+    flipped[0] = static_cast<char>(flipped[0] ^ 0x20);
+    EXPECT_EQ(IndexedByName(flipped), LinearByName(flipped)) << name;
+  }
+  // Units outside ASCII, before or after a real name, match nothing.
+  const uint16_t odd[] = {'l', 't', 0x00E9};
+  EXPECT_EQ(qxj::EscapeCodeForName(odd, 3), nullptr);
+  const uint16_t high[] = {0x0100 + 'l', 't'};
+  EXPECT_EQ(qxj::EscapeCodeForName(high, 2), nullptr);
+  EXPECT_EQ(qxj::EscapeCodeForName(odd, 0), nullptr);
+}
+
+// --- The methods, through the reference host.
+
+class HtmlEntitiesTest : public qxjtest::PluginTest {
+ protected:
+  StringFn *encode_ = Method<StringFn>(kEncodeDecl);
+  StringFn *decode_ = Method<StringFn>(kDecodeDecl);
+  BoolFn *ready_ = Method<BoolFn>(kReadyDecl);
+};
+
+TEST_F(HtmlEntitiesTest, EncodesMarkupAndNonAsciiUnits) {
+  struct Case {
+    std::string utf8;
+    std::string expected;
+  } cases[] = {
+      {"<a href='x'>Tom & Jerry</a>", "&lt;a href=&#39;x&#39;&gt;Tom &amp; Jerry&lt;/a&gt;"},
+      {"\"quoted\"", "&quot;quoted&quot;"},
+      {"\xC3\xA9", "&eacute;"},                 // é
+      {"\xE2\x82\xAC", "&euro;"},               // €
+      {"\xC4\x81", "&#257;"},                   // ā, no name
+      {"\xF0\x9F\x98\x80", "&#55357;&#56832;"},  // U+1F600: one reference per surrogate
+      {"\xCF\x91", "&thetasym;"},               // the longest name
+      {"\xCE\xA9\xCE\xA2", "&Omega;&#930;"},    // U+03A2 lies in a gap of the Greek rows
+      {"\xC2\xA0\xC2\x80", "&nbsp;&#128;"},     // U+0080 is a plain number
+      {"\xEF\xBF\xBF", "&#65535;"},             // five digits
+      {"a\xEF\xBB\xBF", "a&#65279;"},           // a mark after the start is kept
+      {"\xEF\xBB\xBFx", "x"},                   // a leading mark is dropped
+      {"\t line\r\n\x7F", "\t line\r\n\x7F"},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const Case &c : cases) {
+    Str s = Str::Text(c.utf8);
+    Result r = Call(encode_, s);
+    EXPECT_EQ(r.bytes(), c.expected) << c.utf8;
+    EXPECT_EQ(r.encoding(), kEncodingASCII) << c.utf8;
+  }
+}
+
+TEST_F(HtmlEntitiesTest, EncoderChangesExactlyFiveAsciiCharacters) {
+  std::u16string all;
+  std::string expected;
+  for (char16_t u = 0; u < 128; ++u) {
+    all += u;
+    switch (u) {
+      case '"': expected += "&quot;"; break;
+      case '&': expected += "&amp;"; break;
+      case '\'': expected += "&#39;"; break;
+      case '<': expected += "&lt;"; break;
+      case '>': expected += "&gt;"; break;
+      default: expected += static_cast<char>(u);
+    }
+  }
+  Str s(UnitBytes(all), kEncodingUTF16);
+  EXPECT_EQ(Call(encode_, s).bytes(), expected);
+}
+
+TEST_F(HtmlEntitiesTest, EveryTableRowEncodesToItsNameAndBack) {
+  for (int i = 0; i < kEscapeCodeCount; ++i) {
+    const qxj::EscapeCode &row = escapecodes[i];
+    const std::u16string unit(1, static_cast<char16_t>(row.code));
+    const std::string reference = std::string("&") + row.name + ";";
+    Str plain(UnitBytes(unit), kEncodingUTF16);
+    EXPECT_EQ(Call(encode_, plain).bytes(), row.code == '\'' ? "&#39;" : reference) << row.name;
+    Str encoded = Str::Text(reference);
+    Result decoded = Call(decode_, encoded);
+    EXPECT_EQ(decoded.bytes(), Utf8Of(unit)) << row.name;
+    EXPECT_EQ(decoded.encoding(), kEncodingUTF8) << row.name;
+  }
+}
+
+TEST_F(HtmlEntitiesTest, EncoderReadsTextInAnyEncoding) {
+  struct Case {
+    std::string bytes;
+    uint32_t encoding;
+    std::string expected;
+  } cases[] = {
+      {"\x80<", kEncodingWindowsLatin1, "&euro;&lt;"},
+      {"\xE9", kEncodingLatin1, "&eacute;"},
+      {"a<b", kEncodingRawBytes, "a&lt;b"},
+      {UnitBytes(u"\u00E9<"), kEncodingUTF16, "&eacute;&lt;"},
+      // Marks: the view drops FEFF then FFFE; the encoder drops one more of either.
+      {UnitBytes(u"\uFFFE\uFEFFA"), kEncodingUTF16, "A"},
+      {UnitBytes(u"\uFEFF\uFEFFA"), kEncodingUTF16, "A"},
+      {UnitBytes(u"\uFEFF\uFEFF\uFEFFA"), kEncodingUTF16, "&#65279;A"},
+  };
+  for (const Case &c : cases) {
+    Str s(c.bytes, c.encoding);
+    EXPECT_EQ(Call(encode_, s).bytes(), c.expected) << qxjtest::ToHex(c.bytes);
+  }
+}
+
+TEST_F(HtmlEntitiesTest, CodecsGiveNilForNoText) {
+  Str nil;
+  Str empty = Str::Text("");
+  Str mark_only = Str::Text("\xEF\xBB\xBF");
+  Str two_marks(UnitBytes(u"\uFFFE\uFFFE"), kEncodingUTF16);  // the encoder drops the second
+  for (StringFn *fn : {encode_, decode_}) {
+    EXPECT_TRUE(Call(fn, nil).nil());
+    EXPECT_TRUE(Call(fn, empty).nil());
+    EXPECT_TRUE(Call(fn, mark_only).nil());
+  }
+  EXPECT_TRUE(Call(encode_, two_marks).nil());
+  EXPECT_FALSE(Call(decode_, two_marks).nil());
+}
+
+TEST_F(HtmlEntitiesTest, DecodesReferences) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"&lt;b&gt;", "<b>"},
+      {"&amp;lt;", "&lt;"},  // one pass only
+      {"&#39;&apos;", "''"},
+      {"&#65;&#x41;&#x0041;&#00065;", "AAAA"},
+      {"&#x4a;&#x4A;", "JJ"},
+      {"&#65abc;", "A"},  // the rest of the body goes with the number
+      {"&#1;", "\x01"},
+      {"&#65535;", "\xEF\xBF\xBF"},
+      {"&#55357;&#56832;", "\xF0\x9F\x98\x80"},
+      {"&sup;&sup2;", "\xE2\x8A\x83\xC2\xB2"},
+      {"&sigma;&sigmaf;", "\xCF\x83\xCF\x82"},
+      {"&thetasym;&epsilon;", "\xCF\x91\xCE\xB5"},
+      {"&Alpha;&alpha;", "\xCE\x91\xCE\xB1"},
+      {"&&amp;", "&&"},
+      {"&amp;&", "&&"},
+      // Unterminated at the very end: at most eight units may follow the '&'.
+      {"x &amp", "x &"},
+      {"x &#65 y", "x A"},
+      {"&thetasym", "\xCF\x91"},
+      {"&#x41", "A"},
+      // Text around and inside references, including non-ASCII.
+      {"\xC3\xA9&eacute;\xE2\x82\xAC", "\xC3\xA9\xC3\xA9\xE2\x82\xAC"},
+  };
+  for (const Case &c : cases) {
+    Str s = Str::Text(c.text);
+    Result r = Call(decode_, s);
+    EXPECT_EQ(r.bytes(), c.expected) << c.text;
+    EXPECT_EQ(r.encoding(), kEncodingUTF8) << c.text;
+  }
+}
+
+TEST_F(HtmlEntitiesTest, DecoderCopiesWhatIsNoReference) {
+  const std::string unchanged[] = {
+      "&#X41;", "&#0;", "&#-65;", "&#6-5;", "&#x;", "&#;", "&#", "&;",
+      "&#1234567;", "&#x1F600;", "&#000065;", "&#x00041;",  // numeric bodies of over six units
+      "&#65536;", "&#99999;",  // five digits beyond one UTF-16 unit
+      "&AMP;", "&Lt;", "&bogus;", "AT&T", "a & b", "end&", "&",
+      "&thetasymx", "x&thetasymx;", "&ampxxxxxx;",  // no ';' within nine units
+      "&\xC3\xA9;", "&amp ;", "& amp;",
+  };
+  for (const std::string &text : unchanged) {
+    Str s = Str::Text(text);
+    EXPECT_EQ(Call(decode_, s).bytes(), text) << text;
+  }
+}
+
+TEST_F(HtmlEntitiesTest, DecoderReadsTextInAnyEncoding) {
+  Str utf16(UnitBytes(u"&lt;\u00E9&eacute;"), kEncodingUTF16);
+  EXPECT_EQ(Call(decode_, utf16).bytes(), "<\xC3\xA9\xC3\xA9");
+  Str raw = Str::Raw("&quot;x&quot;");
+  EXPECT_EQ(Call(decode_, raw).bytes(), "\"x\"");
+  Str latin1("\xE9&amp;", kEncodingLatin1);
+  EXPECT_EQ(Call(decode_, latin1).bytes(), "\xC3\xA9&");
+}
+
+TEST_F(HtmlEntitiesTest, LongOutputsGrowTheBuffer) {
+  // Ten bytes per unit, well past the starting room of two bytes per unit.
+  const int count = 1 << 20;
+  Str wide(UnitBytes(std::u16string(count, u'\u03D1')), kEncodingUTF16);
+  Result encoded = Call(encode_, wide);
+  std::string expected;
+  for (int i = 0; i < count; ++i) expected += "&thetasym;";
+  EXPECT_TRUE(encoded.bytes() == expected) << encoded.bytes().size();
+
+  std::string references;
+  for (int i = 0; i < count; ++i) references += "&amp;";
+  Str text = Str::Text(references);
+  EXPECT_TRUE(Call(decode_, text).bytes() == std::string(count, '&'));
+}
+
+TEST_F(HtmlEntitiesTest, RoundTripsGeneratedText) {
+  std::mt19937 rng(20261222);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 300; ++round) {
+    std::u16string units;
+    const int length = pick(1, 120);
+    while (static_cast<int>(units.size()) < length) {
+      switch (pick(0, 5)) {
+        case 0: units += static_cast<char16_t>(pick(0x20, 0x7E)); break;
+        case 1: units += static_cast<char16_t>(pick(1, 0x1F)); break;
+        case 2: units += static_cast<char16_t>(u"\"&'<>;#"[pick(0, 6)]); break;
+        case 3: units += static_cast<char16_t>(escapecodes[pick(0, kEscapeCodeCount - 1)].code); break;
+        case 4: {
+          int u = pick(0x80, 0xFFFF);
+          if (u >= 0xD800 && u <= 0xDFFF) u -= 0x800;  // no lone surrogates
+          units += static_cast<char16_t>(u);
+          break;
+        }
+        default: {
+          const int cp = pick(0x10000, 0x10FFFF) - 0x10000;
+          units += static_cast<char16_t>(0xD800 + (cp >> 10));
+          units += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        }
+      }
+    }
+    if (units[0] == 0xFEFF || units[0] == 0xFFFE) units[0] = u'x';
+    Str original(UnitBytes(units), kEncodingUTF16);
+    Result encoded = Call(encode_, original);
+    ASSERT_FALSE(encoded.nil()) << round;
+    EXPECT_TRUE(SafeForHtml(encoded.bytes())) << encoded.bytes();
+    Result decoded = Call(decode_, encoded.get());
+    EXPECT_EQ(decoded.bytes(), Utf8Of(units)) << encoded.bytes();
+  }
+}
+
+TEST_F(HtmlEntitiesTest, ReadinessTest) {
+  struct Case {
+    std::string bytes;
+    uint32_t encoding;
+    unsigned char expected;
+  } cases[] = {
+      {"Tom and Jerry", kEncodingASCII, 1},
+      {"Tom and Jerry", kEncodingUTF8, 1},
+      {"Tom and Jerry", kEncodingMacRoman, 1},
+      {"Tom and Jerry", kEncodingWindowsLatin1, 1},
+      {"", kEncodingUTF8, 1},
+      {"\t\r\n\x01\x7F;#", kEncodingASCII, 1},
+      {"Tom & Jerry", kEncodingASCII, 0},
+      {"\"", kEncodingUTF8, 0},
+      {"'", kEncodingUTF8, 0},
+      {"<", kEncodingUTF8, 0},
+      {">", kEncodingUTF8, 0},
+      {std::string("a\0", 2), kEncodingUTF8, 0},
+      {"\x80", kEncodingWindowsLatin1, 0},
+      {"caf\xC3\xA9", kEncodingUTF8, 0},
+      {"caf\xE9", kEncodingWindowsLatin1, 0},
+      {"caf\x8E", kEncodingMacRoman, 0},
+      {"abc", kEncodingLatin1, 0},  // encodings outside the four are refused unread
+      {std::string("a\0b\0", 4), kEncodingUTF16, 0},
+      {std::string("a\0\0\0", 4), kEncodingUTF32, 0},
+      {"abc", kEncodingRawBytes, 0},
+  };
+  for (const Case &c : cases) {
+    Str s(c.bytes, c.encoding);
+    EXPECT_EQ(Call(ready_, s.get()), c.expected) << qxjtest::ToHex(c.bytes) << " " << c.encoding;
+  }
+  EXPECT_EQ(Call(ready_, Str().get()), 1);
+}
+
+TEST_F(HtmlEntitiesTest, ReadinessTestWithoutEncodingsLooksAtBytesOnly) {
+  qxjhost::config().hidden.insert("REALGetStringEncoding");
+  auto plugin = qxjtest::LoadPlugin();
+  ASSERT_NE(plugin, nullptr);
+  BoolFn *ready = plugin->Get<BoolFn>(kReadyDecl);
+  ASSERT_NE(ready, nullptr);
+  Str raw = Str::Raw("abc");
+  Str latin1("abc", kEncodingLatin1);
+  Str utf16(std::string("a\0", 2), kEncodingUTF16);
+  Str amp = Str::Raw("a&b");
+  EXPECT_EQ(Call(ready, raw.get()), 1);
+  EXPECT_EQ(Call(ready, latin1.get()), 1);
+  EXPECT_EQ(Call(ready, utf16.get()), 0);
+  EXPECT_EQ(Call(ready, amp.get()), 0);
+}
+
+TEST_F(HtmlEntitiesTest, OlderHostsGiveTheSameResults) {
+  for (double version : {0.0, 2012.5}) {
+    qxjhost::Reset();
+    qxjhost::config().version = version;
+    auto plugin = qxjtest::LoadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    StringFn *encode = plugin->Get<StringFn>(kEncodeDecl);
+    StringFn *decode = plugin->Get<StringFn>(kDecodeDecl);
+    BoolFn *ready = plugin->Get<BoolFn>(kReadyDecl);
+    Str text = Str::Text("<\xC3\xA9 \xF0\x9F\x98\x80>");
+    EXPECT_EQ(Call(encode, text).bytes(), "&lt;&eacute; &#55357;&#56832;&gt;") << version;
+    Str refs = Str::Text("&lt;&eacute;&#x41");
+    EXPECT_EQ(Call(decode, refs).bytes(), "<\xC3\xA9" "A") << version;
+    Str plain = Str::Text("plain");
+    Str amp = Str::Text("a&b");
+    EXPECT_EQ(Call(ready, plain.get()), 1) << version;
+    EXPECT_EQ(Call(ready, amp.get()), 0) << version;
+  }
+}
+
+TEST_F(HtmlEntitiesTest, HostFailuresGiveNil) {
+  Str text = Str::Text("a<b");
+  Str refs = Str::Text("&lt;");
+  qxjhost::config().fail_build_string = true;
+  EXPECT_TRUE(Call(encode_, text).nil());
+  EXPECT_TRUE(Call(decode_, refs).nil());
+}
+
+}  // namespace
