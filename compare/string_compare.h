@@ -3,8 +3,9 @@
 // the same when both strings carry the same encoding id, and otherwise compares their
 // UTF-8 forms (a RawBytes string is read as Mac Roman), so that one text in two
 // encodings compares equal. A run that is a prefix of the other sorts first, even when
-// the longer run goes on with a zero byte. Nil, an empty string and a string whose
-// bytes the host does not deliver all compare as the empty run. Nothing is raised.
+// the longer run goes on with a zero byte. Compared as stored, nil (or a string whose
+// bytes the host does not deliver) sorts before any other string, the empty one
+// included; compared as UTF-8, it is the empty text. Nothing is raised.
 #ifndef QXJ_COMPARE_STRING_COMPARE_H_
 #define QXJ_COMPARE_STRING_COMPARE_H_
 
