@@ -1,0 +1,61 @@
+// The registered similarity methods: views in, a double out; see the header.
+#include "compare/similarity.h"
+
+#include <cstdint>
+
+#include "compare/similarity_fast.h"
+#include "compare/similarity_reference.h"
+#include "frame/exceptions.h"
+#include "frame/scratch_buffer.h"
+#include "frame/text_view.h"
+
+extern "C" {
+
+double jaroWinklerDistanceQXJ(REALstring a, REALstring b) {
+  qxj::rbText text_a(a);
+  qxj::rbText text_b(b);
+  const uint32_t *ua = text_a.GetWChar();
+  const int32_t la = text_a.LengthWChar();
+  const uint32_t *ub = text_b.GetWChar();
+  const int32_t lb = text_b.LengthWChar();
+  if (la == 0) return lb == 0 ? 0.0 : 1.0;
+  if (lb == 0) return 1.0;
+
+  // The textbook form needs only its two flag arrays; it serves when the fast form's
+  // larger index cannot be had, and reports the failure if even those cannot.
+  qxj::JaroCounts counts;
+  int64_t failed_bytes = 0;
+  if (!qxj::JaroCountsFast(ua, la, ub, lb, &counts) &&
+      !qxj::JaroCountsReference(ua, la, ub, lb, &counts, &failed_bytes)) {
+    qxj::RaiseOutOfMemory(failed_bytes);
+    return 0.0;
+  }
+  return qxj::JaroWinklerDistanceFromCounts(ua, la, ub, lb, counts);
+}
+
+double levenshteinDistanceQXJ(REALstring a, REALstring b) {
+  qxj::rbText text_a(a);
+  qxj::rbText text_b(b);
+  const uint32_t *ua = text_a.GetWChar();
+  const int32_t la = text_a.LengthWChar();
+  const uint32_t *ub = text_b.GetWChar();
+  const int32_t lb = text_b.LengthWChar();
+  if (la == 0 || lb == 0) return 1.0;
+
+  // The fast form needs no matrix, but the matrix size stays the limit callers see.
+  const int64_t matrix_bytes = qxj::OsaMatrixBytes(la, lb);
+  if (matrix_bytes > qxj::kMaxAllocation) {
+    qxj::RaiseOutOfMemory(matrix_bytes);
+    return 1.0;
+  }
+  int32_t distance = 0;
+  int64_t failed_bytes = 0;
+  if (!qxj::OsaDistanceFast(ua, la, ub, lb, &distance) &&
+      !qxj::OsaDistanceReference(ua, la, ub, lb, &distance, &failed_bytes)) {
+    qxj::RaiseOutOfMemory(failed_bytes);
+    return 1.0;
+  }
+  return qxj::EditDistanceRatio(la, lb, distance);
+}
+
+}  // extern "C"

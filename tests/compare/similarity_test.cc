@@ -1,0 +1,429 @@
+// Jaro-Winkler and edit-distance methods through the reference host, and the fast
+// matching and distance code against the textbook code on generated pairs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/similarity_fast.h"
+#include "compare/similarity_reference.h"
+#include "tests/support/plugin_test.h"
+
+namespace {
+
+using qxjtest::Call;
+using qxjtest::Str;
+using Metric = double(REALstring, REALstring);
+
+constexpr char kJaroWinkler[] = "JaroWinklerDistanceQXJ(a as string, b as string) as double";
+constexpr char kLevenshtein[] = "LevenshteinDistanceQXJ(a as string, b as string) as double";
+
+uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
+
+// --- A plain second implementation of both scores, written from the definitions and
+// sharing nothing with the plugin, over UTF-16 units.
+using Units = std::vector<uint32_t>;
+
+double OracleJaroWinkler(const Units &a, const Units &b) {
+  const int la = static_cast<int>(a.size()), lb = static_cast<int>(b.size());
+  if (la == 0) return lb == 0 ? 0.0 : 1.0;
+  if (lb == 0) return 1.0;
+  const int window = std::max(0, std::max(la, lb) / 2 - 1);
+  std::vector<bool> used_a(la), used_b(lb);
+  int m = 0;
+  for (int i = 0; i < la; ++i) {
+    for (int j = std::max(0, i - window); j < std::min(i + window + 1, lb); ++j) {
+      if (!used_b[j] && a[i] == b[j]) {
+        used_a[i] = used_b[j] = true;
+        ++m;
+        break;
+      }
+    }
+  }
+  if (m == 0) return 1.0;
+  std::vector<uint32_t> seq_a, seq_b;
+  for (int i = 0; i < la; ++i) if (used_a[i]) seq_a.push_back(a[i]);
+  for (int j = 0; j < lb; ++j) if (used_b[j]) seq_b.push_back(b[j]);
+  int t = 0;
+  for (size_t k = 0; k < seq_a.size(); ++k) t += seq_a[k] != seq_b[k];
+  const double dm = m;
+  const double jaro = ((dm / la + dm / lb) + static_cast<double>(m - t / 2) / dm) / 3.0;
+  double sim = jaro;
+  if (jaro > 0.7) {
+    int l = 0;
+    while (l < std::min({4, la, lb}) && a[l] == b[l]) ++l;
+    if (l > 0) sim = (l * 0.1) * (1.0 - jaro) + jaro;
+  }
+  return 1.0 - sim;
+}
+
+int OracleOsa(const Units &a, const Units &b) {
+  const size_t la = a.size(), lb = b.size();
+  std::vector<std::vector<int>> d(la + 1, std::vector<int>(lb + 1));
+  for (size_t i = 0; i <= la; ++i) d[i][0] = static_cast<int>(i);
+  for (size_t j = 0; j <= lb; ++j) d[0][j] = static_cast<int>(j);
+  for (size_t i = 1; i <= la; ++i) {
+    for (size_t j = 1; j <= lb; ++j) {
+      const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + cost);
+      }
+    }
+  }
+  return d[la][lb];
+}
+
+double OracleLevenshtein(const Units &a, const Units &b) {
+  if (a.empty() || b.empty()) return 1.0;
+  const double shorter = static_cast<double>(std::min(a.size(), b.size()));
+  return 1.0 / (shorter / OracleOsa(a, b));
+}
+
+// --- Text generation: code points to UTF-8 (for the host) and UTF-16 units (for the
+// oracle), so a character outside the BMP is one code point but two units.
+struct Text {
+  std::string utf8;
+  Units units;
+};
+
+Text MakeText(const std::vector<char32_t> &code_points) {
+  Text t;
+  for (char32_t c : code_points) {
+    if (c < 0x80) {
+      t.utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      t.utf8 += static_cast<char>(0xC0 | (c >> 6));
+      t.utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      t.utf8 += static_cast<char>(0xE0 | (c >> 12));
+      t.utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      t.utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      t.utf8 += static_cast<char>(0xF0 | (c >> 18));
+      t.utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      t.utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      t.utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    if (c < 0x10000) {
+      t.units.push_back(c);
+    } else {
+      t.units.push_back(0xD800 + ((c - 0x10000) >> 10));
+      t.units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return t;
+}
+
+class SimilarityTest : public qxjtest::PluginTest {
+ protected:
+  void SetUp() override {
+    qxjtest::PluginTest::SetUp();
+    jaro_winkler_ = Method<Metric>(kJaroWinkler);
+    levenshtein_ = Method<Metric>(kLevenshtein);
+    ASSERT_NE(jaro_winkler_, nullptr);
+    ASSERT_NE(levenshtein_, nullptr);
+  }
+
+  // Both metrics of one pair, each checked for reference balance and for raising
+  // nothing.
+  void Measure(REALstring a, REALstring b, double *jw, double *lev) {
+    *jw = Call(jaro_winkler_, a, b);
+    EXPECT_FALSE(qxjhost::TakeException().has_value());
+    *lev = Call(levenshtein_, a, b);
+    EXPECT_FALSE(qxjhost::TakeException().has_value());
+  }
+
+  Metric *jaro_winkler_ = nullptr;
+  Metric *levenshtein_ = nullptr;
+};
+
+TEST_F(SimilarityTest, KnownPairs) {
+  struct Case {
+    const char *a, *b;  // UTF-8
+    double jaro_winkler, levenshtein;
+  };
+  const Case cases[] = {
+      {"", "", 0.0, 1.0},
+      {"abc", "", 1.0, 1.0},
+      {"", "abc", 1.0, 1.0},
+      {"hello", "hello", 0.0, 0.0},
+      {"MARTHA", "MARHTA", 1.0 - (3 * 0.1 * (1.0 - 17.0 / 18.0) + 17.0 / 18.0), 1.0 / 6.0},
+      {"DWAYNE", "DUANE", 0.16, 0.4},
+      // Window 0: nothing matches, but one swap fixes it.
+      {"ab", "ba", 1.0, 0.5},
+      // J = 0.75 and one shared leading unit; distance 3 over the shorter length 1.
+      {"a", "abcd", 0.225, 3.0},
+      {"abcd", "a", 0.225, 3.0},
+      // The boost counts at most four leading units.
+      {"abcdefgh", "abcdefgx", 0.05, 1.0 / 8.0},
+      // J = 0.58333 < 0.7: no boost despite the shared "a".
+      {"ab", "axxx", 1.0 - 7.0 / 12.0, 1.5},
+      // J = 0.7000000000000001, just above the threshold: boosted by the prefix abc.
+      {"abcde", "abcxyz", 0.21, 3.0 / 5.0},
+      {"abc", "ABC", 1.0, 1.0},
+      {"ä", "a", 1.0, 1.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    const Str a = Str::Text(c.a), b = Str::Text(c.b);
+    double jw = 0, lev = 0;
+    Measure(a, b, &jw, &lev);
+    EXPECT_NEAR(jw, c.jaro_winkler, 1e-12);
+    EXPECT_NEAR(lev, c.levenshtein, 1e-12);
+  }
+}
+
+TEST_F(SimilarityTest, NilIsTheEmptyText) {
+  // A text that is only a byte-order mark reads as empty too.
+  const Str nil, empty = Str::Text(""), text = Str::Text("x");
+  const Str mark = Str::Text("\uFEFF", kEncodingUTF16), raw_empty = Str::Raw("");
+  struct Case {
+    const Str *a, *b;
+    double jaro_winkler;
+  };
+  const Case cases[] = {
+      {&nil, &nil, 0.0},  {&nil, &empty, 0.0}, {&empty, &nil, 0.0}, {&mark, &raw_empty, 0.0},
+      {&nil, &text, 1.0}, {&text, &nil, 1.0},  {&mark, &text, 1.0}, {&text, &mark, 1.0},
+  };
+  for (const Case &c : cases) {
+    double jw = -1, lev = -1;
+    Measure(*c.a, *c.b, &jw, &lev);
+    EXPECT_EQ(jw, c.jaro_winkler);
+    EXPECT_EQ(lev, 1.0);
+  }
+}
+
+TEST_F(SimilarityTest, UnitsAreUtf16UnitsOfTheText) {
+  // U+1D11E and U+1D11F share their high surrogate: one code point differs, but as
+  // units it is one of three, and a lone BMP letter against one such character is a
+  // distance of 2 units.
+  const Str clef = Str::Text("a\U0001D11E"), other = Str::Text("a\U0001D11F");
+  const Str clef16 = Str::Text("a\U0001D11E", kEncodingUTF16);
+  double jw = 0, lev = 0;
+  Measure(clef, other, &jw, &lev);
+  EXPECT_EQ(lev, 1.0 / 3.0);
+  EXPECT_EQ(Bits(jw), Bits(OracleJaroWinkler({'a', 0xD834, 0xDD1E}, {'a', 0xD834, 0xDD1F})));
+
+  Measure(Str::Text("\U0001D11E"), Str::Text("x"), &jw, &lev);
+  EXPECT_EQ(lev, 2.0);
+  EXPECT_EQ(jw, 1.0);
+
+  // The same text in another encoding is the same text.
+  Measure(clef, clef16, &jw, &lev);
+  EXPECT_EQ(jw, 0.0);
+  EXPECT_EQ(lev, 0.0);
+  // RawBytes is read as Mac Roman, where 0x8A is a-diaeresis.
+  Measure(Str::Raw("\x8A" "b"), Str::Text("äb"), &jw, &lev);
+  EXPECT_EQ(jw, 0.0);
+  EXPECT_EQ(lev, 0.0);
+}
+
+TEST_F(SimilarityTest, MatrixLimitRaisesOutOfMemory) {
+  struct Case {
+    int la, lb;
+    const char *message;
+  };
+  const Case cases[] = {
+      {23170, 23170, "Failed to allocate 2147580964 bytes of memory."},
+      {1000, 536334, "Failed to allocate 2147485340 bytes of memory."},
+      {536334, 1000, "Failed to allocate 2147485340 bytes of memory."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.message);
+    const Str a = Str::Text(std::string(c.la, 'a')), b = Str::Text(std::string(c.lb, 'b'));
+    EXPECT_EQ(Call(levenshtein_, a, b), 1.0);
+    const auto raised = qxjhost::TakeException();
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->class_name, "OutOfMemoryException");
+    EXPECT_EQ(raised->message, c.message);
+  }
+}
+
+TEST_F(SimilarityTest, LargestPairsWithinTheMatrixLimitAreMeasured) {
+  // 4 x 23170 x 23170 = 2147395600 and 4 x 1001 x 536334 = 2147481336 bytes.
+  struct Case {
+    int la, lb;
+    int changed;  // units of b replaced at the end
+    double levenshtein;
+  };
+  const Case cases[] = {
+      {23169, 23169, 0, 0.0},
+      {23169, 23169, 2, 1.0 / (23169.0 / 2.0)},
+      {1000, 536333, 0, 1.0 / (1000.0 / 535333.0)},
+      {536333, 1000, 0, 1.0 / (1000.0 / 535333.0)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.lb);
+    std::string b(c.lb, 'a');
+    b.replace(b.size() - c.changed, c.changed, c.changed, 'b');
+    const Str sa = Str::Text(std::string(c.la, 'a')), sb = Str::Text(b);
+    EXPECT_EQ(Bits(Call(levenshtein_, sa, sb)), Bits(c.levenshtein));
+    EXPECT_FALSE(qxjhost::TakeException().has_value());
+  }
+}
+
+TEST(SimilarityHostTest, WithoutExceptionObjectsTheFallbackIsStillReturned) {
+  qxjhost::Reset();
+  qxjhost::config().hidden = {"PluginNewInstance"};
+  const auto plugin = qxjtest::LoadPlugin();
+  ASSERT_NE(plugin, nullptr);
+  Metric *levenshtein = plugin->Get<Metric>(kLevenshtein);
+  ASSERT_NE(levenshtein, nullptr);
+  {
+    const Str a = Str::Text(std::string(23170, 'a'));
+    EXPECT_EQ(Call(levenshtein, a.get(), a.get()), 1.0);
+    EXPECT_FALSE(qxjhost::TakeException().has_value());
+  }
+  qxjhost::Reset();
+}
+
+// Random texts through the host against the oracle, bit for bit, including characters
+// outside the BMP, small alphabets and near-copies.
+TEST_F(SimilarityTest, AgreesWithPlainDefinitionsOnGeneratedPairs) {
+  std::mt19937 rng(20261222);
+  const std::vector<std::vector<char32_t>> alphabets = {
+      {'a', 'b'},
+      {'a', 'b', 'c', 'd'},
+      {'x', U'\u00E9', U'\U0001F600', U'\U0001F601', U'\U00010000'},
+      {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p',
+       U'\u4E00', U'\u4E01', U'\U0001D11E'},
+  };
+  const int lengths[] = {0, 1, 2, 3, 5, 8, 31, 32, 33, 64, 65, 100};
+  for (int round = 0; round < 400; ++round) {
+    const auto &alphabet = alphabets[round % alphabets.size()];
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    std::vector<char32_t> pa(lengths[rng() % std::size(lengths)]);
+    for (char32_t &c : pa) c = alphabet[pick(rng)];
+    std::vector<char32_t> pb;
+    if (round % 3 == 0) {
+      // A near-copy: a few swaps, deletions and insertions.
+      pb = pa;
+      for (int e = 0, n = static_cast<int>(rng() % 4); e < n && !pb.empty(); ++e) {
+        const size_t at = rng() % pb.size();
+        switch (rng() % 3) {
+          case 0: if (at + 1 < pb.size()) std::swap(pb[at], pb[at + 1]); break;
+          case 1: pb.erase(pb.begin() + at); break;
+          default: pb.insert(pb.begin() + at, alphabet[pick(rng)]); break;
+        }
+      }
+    } else {
+      pb.resize(lengths[rng() % std::size(lengths)]);
+      for (char32_t &c : pb) c = alphabet[pick(rng)];
+    }
+    const Text ta = MakeText(pa), tb = MakeText(pb);
+    SCOPED_TRACE(ta.utf8 + " / " + tb.utf8);
+    const uint32_t encoding = round % 2 == 0 ? kEncodingUTF8 : kEncodingUTF16;
+    const Str a = Str::Text(ta.utf8, encoding), b = Str::Text(tb.utf8);
+    double jw = 0, lev = 0;
+    Measure(a, b, &jw, &lev);
+    EXPECT_EQ(Bits(jw), Bits(OracleJaroWinkler(ta.units, tb.units)));
+    EXPECT_EQ(Bits(lev), Bits(OracleLevenshtein(ta.units, tb.units)));
+  }
+}
+
+// --- The fast forms against the textbook forms, called directly.
+
+// Checks one pair both ways round.
+void ExpectFastMatchesReference(const Units &a, const Units &b) {
+  for (int order = 0; order < 2; ++order) {
+    const Units &x = order == 0 ? a : b, &y = order == 0 ? b : a;
+    const int32_t lx = static_cast<int32_t>(x.size()), ly = static_cast<int32_t>(y.size());
+    qxj::JaroCounts fast, reference;
+    int64_t failed = 0;
+    ASSERT_TRUE(qxj::JaroCountsFast(x.data(), lx, y.data(), ly, &fast));
+    ASSERT_TRUE(qxj::JaroCountsReference(x.data(), lx, y.data(), ly, &reference, &failed));
+    EXPECT_EQ(fast.matches, reference.matches) << lx << " x " << ly;
+    EXPECT_EQ(fast.transpositions, reference.transpositions) << lx << " x " << ly;
+
+    int32_t fast_distance = -1, reference_distance = -2;
+    ASSERT_TRUE(qxj::OsaDistanceFast(x.data(), lx, y.data(), ly, &fast_distance));
+    ASSERT_TRUE(qxj::OsaDistanceReference(x.data(), lx, y.data(), ly, &reference_distance,
+                                          &failed));
+    EXPECT_EQ(fast_distance, reference_distance) << lx << " x " << ly;
+  }
+}
+
+// Alphabets of units: one repeated unit, small ones, surrogate halves, and values
+// beyond 16 bits that a text view never holds but the code must not mistake.
+const std::vector<std::vector<uint32_t>> &UnitAlphabets() {
+  static const std::vector<std::vector<uint32_t>> alphabets = {
+      {'a'},
+      {'a', 'b'},
+      {'a', 'b', 'c', 'd'},
+      {0xD83D, 0xDE00, 0xDE01, 'x'},
+      {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm',
+       'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z'},
+      {0, 0x10000, 0x20000, 0xFFFFFFFF, 0x80000000, 'a'},
+  };
+  return alphabets;
+}
+
+Units RandomUnits(std::mt19937 &rng, const std::vector<uint32_t> &alphabet, size_t n) {
+  Units u(n);
+  for (uint32_t &c : u) c = alphabet[rng() % alphabet.size()];
+  return u;
+}
+
+// A copy with a few edits: swaps of neighbours, deletions, insertions, substitutions.
+Units NearCopy(std::mt19937 &rng, const std::vector<uint32_t> &alphabet, Units u, int edits) {
+  for (int e = 0; e < edits && !u.empty(); ++e) {
+    const size_t at = rng() % u.size();
+    switch (rng() % 4) {
+      case 0: if (at + 1 < u.size()) std::swap(u[at], u[at + 1]); break;
+      case 1: u.erase(u.begin() + at); break;
+      case 2: u.insert(u.begin() + at, alphabet[rng() % alphabet.size()]); break;
+      default: u[at] = alphabet[rng() % alphabet.size()]; break;
+    }
+  }
+  return u;
+}
+
+TEST(SimilarityFastTest, AgreesWithReferenceAcrossWordBoundaries) {
+  std::mt19937 rng(7);
+  const size_t lengths[] = {0, 1, 7, 63, 64, 65, 127, 128, 129, 200};
+  for (const auto &alphabet : UnitAlphabets()) {
+    for (size_t la : lengths) {
+      for (size_t lb : lengths) {
+        const Units a = RandomUnits(rng, alphabet, la);
+        ExpectFastMatchesReference(a, RandomUnits(rng, alphabet, lb));
+        ExpectFastMatchesReference(a, NearCopy(rng, alphabet, a, 1 + static_cast<int>(rng() % 6)));
+      }
+    }
+  }
+}
+
+TEST(SimilarityFastTest, AgreesWithReferenceOnLongNearCopies) {
+  std::mt19937 rng(11);
+  for (const auto &alphabet : UnitAlphabets()) {
+    for (size_t n : {300, 1000, 2500}) {
+      const Units a = RandomUnits(rng, alphabet, n);
+      ExpectFastMatchesReference(a, NearCopy(rng, alphabet, a, 3));
+      ExpectFastMatchesReference(a, NearCopy(rng, alphabet, a, static_cast<int>(n / 10)));
+      ExpectFastMatchesReference(a, RandomUnits(rng, alphabet, n / 3));
+    }
+  }
+}
+
+TEST(SimilarityFastTest, SwapsAndEditsAtWordEdges) {
+  // A swap, a substitution and a deletion placed at every position around the edges
+  // of the first two words, where the carries between words matter.
+  Units base(200);
+  for (size_t i = 0; i < base.size(); ++i) base[i] = 'a' + i % 3;
+  for (size_t at : {0, 1, 62, 63, 64, 65, 126, 127, 128, 129, 198}) {
+    Units swapped = base, substituted = base, deleted = base;
+    std::swap(swapped[at], swapped[at + 1]);
+    substituted[at] = 'z';
+    deleted.erase(deleted.begin() + at);
+    ExpectFastMatchesReference(base, swapped);
+    ExpectFastMatchesReference(base, substituted);
+    ExpectFastMatchesReference(base, deleted);
+    ExpectFastMatchesReference(swapped, deleted);
+  }
+}
+
+}  // namespace
