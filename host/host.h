@@ -67,10 +67,14 @@ struct RaisedException {
   std::string class_name;
   std::optional<std::string> message;  // nullopt: "Message" was nil or never set
 };
-// The exception raised since the last call, if any, and forgets it (releasing it).
+// The exception raised on this thread since the last call, if any, and forgets it
+// (releasing it).
 std::optional<RaisedException> TakeException();
 
-// --- Accounting. Counts exclude a pending exception and what it holds.
+// --- Accounting. Counts exclude a pending exception and what it holds. They are kept
+// per thread (what the calling thread's calls created, took and dropped), so that on
+// one thread they are the live state, and calls running at once on several threads
+// can each check their own balance.
 struct Snapshot {
   int64_t strings = 0;         // live strings
   int64_t string_refs = 0;     // sum of their references

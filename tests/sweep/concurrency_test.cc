@@ -67,19 +67,25 @@ TEST(ConcurrencyTest, ThreadsGetTheSingleThreadedResults) {
   const qxjhost::Snapshot before = qxjhost::Take();
 
   std::atomic<int> mismatches{0};
+  std::atomic<int> imbalances{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       const qxjtest::SamplePool own;
+      // The host keeps its accounts per thread, so each thread checks its own calls.
+      const qxjhost::Snapshot mine = qxjhost::Take();
       for (int round = 0; round < kRounds; ++round) {
         // Even threads share the arguments, odd ones use their own copies.
         if (RunAll(calls, t % 2 == 0 ? shared : own) != expected) ++mismatches;
       }
+      qxjhost::TakeException();
+      if (!qxjhost::Imbalance(mine, qxjhost::Take(), 0).empty()) ++imbalances;
     });
   }
   for (std::thread &th : threads) th.join();
   qxjhost::TakeException();
   EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(imbalances.load(), 0);
   EXPECT_EQ(qxjhost::Imbalance(before, qxjhost::Take(), 0), "");
 }
 

@@ -1,0 +1,234 @@
+// Host strings: creation, the registry of live handles, reference counts, and the
+// records that "PluginGetStringData" fills.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "host/host.h"
+#include "host/internal.h"
+
+namespace qxjhost {
+namespace {
+
+std::unordered_set<HostString *> &Strings() {
+  static auto *strings = new std::unordered_set<HostString *>();
+  return *strings;
+}
+
+void FreeString(HostString *h) {
+  std::free(h->buffer);
+  delete h;
+}
+
+// Filled string-data records, by data address. A record either points into a string's
+// own storage (and holds a reference on that string, so the bytes outlive the caller's
+// hold) or owns a malloc'ed copy.
+struct RecordEntry {
+  HostString *string;  // non-null: in place
+  void *copy;          // non-null: owned block
+};
+
+std::unordered_multimap<const void *, RecordEntry> &Records() {
+  static auto *records = new std::unordered_multimap<const void *, RecordEntry>();
+  return *records;
+}
+
+}  // namespace
+
+std::mutex &RegistryMutex() {
+  static auto *mutex = new std::mutex();
+  return *mutex;
+}
+
+HostString *MakeString(const void *bytes, size_t length, uint32_t encoding) {
+  if (length > 0x7FFFFFFEu) return nullptr;
+  auto *h = new (std::nothrow) HostString();
+  if (h == nullptr) return nullptr;
+  h->buffer = static_cast<unsigned char *>(std::malloc(length + 5));
+  if (h->buffer == nullptr) {
+    delete h;
+    return nullptr;
+  }
+  h->buffer[0] = 0;
+  if (length > 0) std::memcpy(h->buffer + 1, bytes, length);
+  std::memcpy(h->buffer + 1 + length, config().tail.data(), 4);
+  h->record.references = 1;
+  h->record.storage = h->buffer;
+  h->record.reserved = 0;
+  h->record.length = static_cast<int32_t>(length);
+  h->encoding.store(encoding, std::memory_order_relaxed);
+  try {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    Strings().insert(h);
+  } catch (...) {
+    FreeString(h);
+    return nullptr;
+  }
+  Counters &c = ThreadCounters();
+  ++c.strings;
+  ++c.string_refs;
+  return h;
+}
+
+HostString *LiveString(REALstring s) {
+  auto *h = reinterpret_cast<HostString *>(s);
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    if (Strings().count(h) != 0) return h;
+  }
+  ++ThreadCounters().bad_releases;
+  return nullptr;
+}
+
+bool LockStringRef(REALstring s) {
+  auto *h = reinterpret_cast<HostString *>(s);
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    if (Strings().count(h) != 0) {
+      ++h->record.references;
+      ++ThreadCounters().string_refs;
+      return true;
+    }
+  }
+  ++ThreadCounters().bad_releases;
+  return false;
+}
+
+void UnlockStringRef(REALstring s) {
+  auto *h = reinterpret_cast<HostString *>(s);
+  Counters &c = ThreadCounters();
+  bool free_it = false;
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    auto it = Strings().find(h);
+    if (it == Strings().end()) {
+      ++c.bad_releases;
+      return;
+    }
+    --c.string_refs;
+    if (--h->record.references == 0) {
+      Strings().erase(it);
+      --c.strings;
+      free_it = true;
+    }
+  }
+  if (free_it) FreeString(h);
+}
+
+// --- String-data records.
+
+bool FillStringData(REALstring s, uint32_t encoding, REALstringData *out) {
+  if (s == nullptr || out == nullptr) return false;
+  if (config().fail_get_string_data) return false;
+  HostString *h = LiveString(s);
+  if (h == nullptr) return false;
+  const uint32_t own = h->encoding.load(std::memory_order_relaxed);
+  RecordEntry entry{nullptr, nullptr};
+  const void *data = nullptr;
+  size_t length = 0;
+  if (encoding == kEncodingRawBytes || encoding == own) {
+    if (!LockStringRef(s)) return false;
+    entry.string = h;
+    data = h->buffer + 1;
+    length = static_cast<size_t>(h->record.length);
+  } else {
+    std::string converted;
+    if (!Convert(Text(h), own, encoding, &converted) || converted.size() > 0x7FFFFFFEu)
+      return false;
+    void *block = std::malloc(converted.size() + 4);
+    if (block == nullptr) return false;
+    std::memcpy(block, converted.data(), converted.size());
+    std::memset(static_cast<char *>(block) + converted.size(), 0, 4);
+    entry.copy = block;
+    data = block;
+    length = converted.size();
+  }
+  try {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    Records().emplace(data, entry);
+  } catch (...) {
+    if (entry.string != nullptr) UnlockStringRef(s);
+    std::free(entry.copy);
+    return false;
+  }
+  ++ThreadCounters().string_data;
+  out->data = data;
+  out->length = static_cast<int32_t>(length);
+  out->encoding = encoding;
+  out->reserved[0] = 0;
+  out->reserved[1] = 0;
+  return true;
+}
+
+void DisposeStringData(REALstringData *rec) {
+  Counters &c = ThreadCounters();
+  if (rec == nullptr || rec->data == nullptr) {
+    ++c.bad_releases;
+    return;
+  }
+  RecordEntry entry{nullptr, nullptr};
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    auto it = Records().find(rec->data);
+    if (it == Records().end()) {
+      ++c.bad_releases;
+      return;
+    }
+    entry = it->second;
+    Records().erase(it);
+  }
+  --c.string_data;
+  if (entry.string != nullptr) UnlockStringRef(Handle(entry.string));
+  std::free(entry.copy);
+  rec->data = nullptr;
+  rec->length = 0;
+}
+
+// --- The test-facing API.
+
+REALstring NewString(std::string_view bytes, uint32_t encoding) {
+  return Handle(MakeString(bytes.data(), bytes.size(), encoding));
+}
+
+REALstring NewText(std::string_view utf8, uint32_t encoding) {
+  std::string converted;
+  if (!Convert(utf8, kEncodingUTF8, encoding, &converted)) return nullptr;
+  return NewString(converted, encoding);
+}
+
+void Release(REALstring s) {
+  if (s != nullptr) UnlockStringRef(s);
+}
+
+std::string Bytes(REALstring s) {
+  if (s == nullptr) return std::string();
+  HostString *h = LiveString(s);
+  return h != nullptr ? std::string(Text(h)) : std::string();
+}
+
+uint32_t Encoding(REALstring s) {
+  if (s == nullptr) return kEncodingRawBytes;
+  HostString *h = LiveString(s);
+  return h != nullptr ? h->encoding.load(std::memory_order_relaxed) : kEncodingRawBytes;
+}
+
+int32_t References(REALstring s) {
+  if (s == nullptr) return 0;
+  auto *h = reinterpret_cast<HostString *>(s);
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  return Strings().count(h) != 0 ? h->record.references : 0;
+}
+
+std::string ToUTF8(REALstring s) {
+  if (s == nullptr) return std::string();
+  HostString *h = LiveString(s);
+  if (h == nullptr) return std::string();
+  std::string out;
+  const uint32_t enc = h->encoding.load(std::memory_order_relaxed);
+  if (!Convert(Text(h), enc, kEncodingUTF8, &out)) out.assign(Text(h));
+  return out;
+}
+
+}  // namespace qxjhost
