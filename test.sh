@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: a plain optimised build, then a build
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer. Then the concurrent tests under
+# ThreadSanitizer, and a short run of every fuzz target (skipped without clang's fuzzer
+# runtime).
+# With --memcheck it also runs the plain build's suite under Valgrind (slow).
 set -euo pipefail
+memcheck=0
+[ "${1:-}" = "--memcheck" ] && memcheck=1
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jobs="$(nproc)"
 run() {
@@ -13,4 +18,18 @@ run() {
 run build -DQXJ_SANITIZE=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run build-asan -DQXJ_SANITIZE=ON
-echo "all tests passed (plain and sanitizer builds)"
+
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQXJ_SANITIZE_THREAD=ON >/dev/null
+cmake --build "$root/build-tsan" -j "$jobs" --target qxj_tests
+TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/qxj_tests" \
+  --gtest_filter='ConcurrencyTest.*:QuotedPrintableTest.OverlappingCallsDoNotInterfere:HostTest.ConcurrentUseKeepsEachThreadBalanced'
+
+if [ -x "$root/fuzz/smoke.sh" ]; then
+  "$root/fuzz/smoke.sh" "$root/build-fuzz"
+fi
+if [ "$memcheck" = 1 ]; then
+  valgrind --error-exitcode=9 --leak-check=full --show-leak-kinds=definite,indirect \
+    --errors-for-leak-kinds=definite,indirect "$root/build/qxj_tests"
+fi
+echo "all tests passed (plain, ASan+UBSan and TSan builds, fuzz smoke runs)"
