@@ -1,12 +1,24 @@
 // Two byte-array methods: pseudo-random strings from the process-wide rand() state,
-// and one-for-one replacement of the bytes outside printable ASCII.
+// and one-for-one replacement of the bytes outside printable ASCII (its vector paths
+// live in printable_kernels).
 #include "bytes/random_and_printable.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <memory>
 
+#include "bytes/printable_kernels.h"
 #include "frame/byte_view.h"
 #include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
+
+namespace {
+
+struct FreeDeleter {
+  void operator()(unsigned char *p) const { std::free(p); }
+};
+
+}  // namespace
 
 extern "C" {
 
@@ -29,16 +41,14 @@ REALstring ReplaceNonPrintableCharactersQXJ(REALstring s, int32_t replacevalue) 
   if (s == nullptr) return nullptr;
   const qxj::rbData v(s);
   if (v.empty()) return nullptr;
-  qxj::ScratchBuffer buf(v.length());
-  if (!buf.ok()) return nullptr;
+  // Every byte of the buffer is written, so it is not zero-filled first: at large
+  // sizes that would cost as much as the replacement.
+  std::unique_ptr<unsigned char, FreeDeleter> out(
+      static_cast<unsigned char *>(std::malloc(static_cast<size_t>(v.length()))));
+  if (out == nullptr) return nullptr;
   const unsigned char replacement = static_cast<unsigned char>(replacevalue & 0xFF);
-  const unsigned char *in = v.data();
-  unsigned char *out = buf.data();
-  for (int32_t i = 0; i < v.length(); ++i) {
-    const unsigned char b = in[i];
-    out[i] = (b >= 32 && b <= 127) ? b : replacement;
-  }
-  return qxj::BuildHostString(out, v.length(), kEncodingASCII);
+  qxj::ReplaceNonPrintable(out.get(), v.data(), static_cast<size_t>(v.length()), replacement);
+  return qxj::BuildHostString(out.get(), v.length(), kEncodingASCII);
 }
 
 }
