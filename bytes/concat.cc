@@ -16,7 +16,8 @@ REALstring ConcatBinaryStringsQXJ(REALstring a, REALstring b, REALstring c, REAL
   int64_t total = 0;
   for (const rbData &v : views) total += v.length();
   if (total > 0x7FFFFFF5) return nullptr;
-  ScratchBuffer scratch(total + 10);
+  // Every byte handed to the host is copied in below, so the zero-fill can go.
+  ScratchBuffer scratch(total + 10, ScratchBuffer::kUninitialized);
   if (!scratch.ok()) return nullptr;
   unsigned char *out = scratch.data();
   for (const rbData &v : views) {

@@ -1,6 +1,8 @@
 // A zero-filled heap buffer private to one call, freed when it goes out of scope.
 // Sizes are 64-bit so that callers compute them without wrap-around; a size outside
 // 1..0x7FFFFFFF allocates nothing, and ok() is then false, as after a failed calloc.
+// A caller that writes every byte it later reads may skip the zero-filling, which on
+// megabytes costs as much as the work itself.
 #ifndef QXJ_FRAME_SCRATCH_BUFFER_H_
 #define QXJ_FRAME_SCRATCH_BUFFER_H_
 
@@ -13,9 +15,11 @@ constexpr int64_t kMaxAllocation = 0x7FFFFFFF;
 
 class ScratchBuffer {
  public:
-  explicit ScratchBuffer(int64_t size) {
+  enum Fill { kZeroed, kUninitialized };
+  explicit ScratchBuffer(int64_t size, Fill fill = kZeroed) {
     if (size >= 1 && size <= kMaxAllocation) {
-      data_ = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(size), 1));
+      const size_t n = static_cast<size_t>(size);
+      data_ = static_cast<unsigned char *>(fill == kZeroed ? std::calloc(n, 1) : std::malloc(n));
       if (data_ != nullptr) size_ = size;
     }
   }
