@@ -1,6 +1,7 @@
-// The host's text converter, on top of glibc's iconv. Every conversion goes through
-// UTF-32 in host order: the source is decoded into a fixed buffer of code points, and
-// each full buffer is encoded into the target. Errors are handled here, never by
+// The host's text converter. Conversions among UTF-8, UTF-16, UTF-32 and ASCII take the
+// hand-written paths of utf_transcode.h; every other one goes through glibc's iconv,
+// via UTF-32 in host order: the source is decoded into a fixed buffer of code points,
+// and each full buffer is encoded into the target. Errors are handled here, never by
 // //IGNORE: a malformed source sequence becomes U+FFFD and the decoder steps past one
 // unit of the source (a byte, a UTF-16 unit or a UTF-32 unit); a character the target
 // cannot hold becomes "?". iconv is called once per buffer and once per error, never
@@ -15,6 +16,7 @@
 
 #include "host/host.h"
 #include "host/internal.h"
+#include "host/utf_transcode.h"
 
 namespace qxjhost {
 namespace {
@@ -133,7 +135,8 @@ bool Encode(iconv_t cd, int target, const char32_t *cps, size_t count, std::stri
 
 bool KnownEncoding(uint32_t encoding) { return CharsetIndex(encoding) >= 0; }
 
-bool Convert(std::string_view bytes, uint32_t from, uint32_t to, std::string *out) {
+bool ConvertThroughIconv(std::string_view bytes, uint32_t from, uint32_t to,
+                         std::string *out) {
   out->clear();
   const int source = CharsetIndex(from);
   const int target = CharsetIndex(to);
@@ -180,6 +183,14 @@ bool Convert(std::string_view bytes, uint32_t from, uint32_t to, std::string *ou
     if (!Encode(enc, target, chunk, count, out)) return false;
   }
   return true;
+}
+
+bool Convert(std::string_view bytes, uint32_t from, uint32_t to, std::string *out) {
+  if (HandTranscodes(from, to)) {
+    HandTranscode(bytes, from, to, out);
+    return true;
+  }
+  return ConvertThroughIconv(bytes, from, to, out);
 }
 
 }  // namespace qxjhost

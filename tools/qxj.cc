@@ -12,8 +12,8 @@
 
 #include "host/host.h"
 #include "tools/argument_syntax.h"
-#include "tools/declaration.h"
-#include "tools/invoke.h"
+#include "host/declaration.h"
+#include "host/invoke.h"
 
 #ifndef QXJ_DEFAULT_PLUGIN
 #define QXJ_DEFAULT_PLUGIN "libqxjstrings.so"
@@ -209,14 +209,14 @@ int List(const qxjhost::Plugin &plugin) {
 // The overload of `name` for `count` arguments: an exact parameter count first, then
 // one whose trailing defaults make up the difference.
 const qxjhost::Method *Pick(const qxjhost::Plugin &plugin, const std::string &name, size_t count,
-                            qxjtool::Declaration *decl) {
+                            qxjhost::Declaration *decl) {
   const qxjhost::Method *fallback = nullptr;
-  qxjtool::Declaration fallback_decl;
+  qxjhost::Declaration fallback_decl;
   bool known = false;
   std::string counts;
   for (const qxjhost::Method &m : plugin.methods()) {
-    qxjtool::Declaration d;
-    if (!qxjtool::ParseDeclaration(m.declaration, &d) || d.name != name) continue;
+    qxjhost::Declaration d;
+    if (!qxjhost::ParseDeclaration(m.declaration, &d) || d.name != name) continue;
     known = true;
     if (d.parameters.size() == count) {
       *decl = d;
@@ -239,19 +239,19 @@ const qxjhost::Method *Pick(const qxjhost::Plugin &plugin, const std::string &na
 
 int CallMethod(const qxjhost::Plugin &plugin, const Options &o, const std::string &name,
                const std::vector<std::string> &raw_args) {
-  qxjtool::Declaration decl;
+  qxjhost::Declaration decl;
   const qxjhost::Method *m = Pick(plugin, name, raw_args.size(), &decl);
-  std::vector<qxjtool::Value> args;
+  std::vector<qxjhost::Value> args;
   auto release_args = [&args] {
-    for (qxjtool::Value &v : args) {
+    for (qxjhost::Value &v : args) {
       qxjhost::Release(v.s);
       qxjhost::ReleaseBlock(v.m);
     }
   };
   for (size_t k = 0; k < decl.parameters.size(); ++k) {
-    const qxjtool::Parameter &p = decl.parameters[k];
+    const qxjhost::Parameter &p = decl.parameters[k];
     const std::string text = k < raw_args.size() ? raw_args[k] : *p.default_value;
-    qxjtool::Value v;
+    qxjhost::Value v;
     v.type = p.type;
     std::string error;
     bool ok = true;
@@ -288,8 +288,8 @@ int CallMethod(const qxjhost::Plugin &plugin, const Options &o, const std::strin
   }
 
   const qxjhost::Snapshot before = qxjhost::Take();
-  qxjtool::Value result;
-  if (!qxjtool::Invoke(decl.Signature(), m->function, args, &result)) {
+  qxjhost::Value result;
+  if (!qxjhost::Invoke(decl.Signature(), m->function, args, &result)) {
     release_args();
     Usage("cannot call " + m->declaration + ": unsupported signature");
   }

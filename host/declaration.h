@@ -2,15 +2,15 @@
 // gives the name, the parameters with their types and defaults, and the result type.
 // Types are one letter each: s string, i integer, d double, b boolean, m memoryblock.
 // Parse answers false for text that is not a declaration or names another type.
-#ifndef QXJ_TOOLS_DECLARATION_H_
-#define QXJ_TOOLS_DECLARATION_H_
+#ifndef QXJ_HOST_DECLARATION_H_
+#define QXJ_HOST_DECLARATION_H_
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace qxjtool {
+namespace qxjhost {
 
 struct Parameter {
   std::string name;
@@ -33,6 +33,6 @@ bool ParseDeclaration(std::string_view text, Declaration *out);
 // The type letter of a host type name ("string" -> 's'), 0 when unknown.
 char TypeCode(std::string_view type);
 
-}  // namespace qxjtool
+}  // namespace qxjhost
 
-#endif  // QXJ_TOOLS_DECLARATION_H_
+#endif  // QXJ_HOST_DECLARATION_H_

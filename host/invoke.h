@@ -1,8 +1,8 @@
 // Calls a registered method's function with arguments chosen at run time. The function
 // is cast to its exact C signature, taken from a fixed list of the signatures the
 // plugin's declarations use; a declaration with any other signature cannot be called.
-#ifndef QXJ_TOOLS_INVOKE_H_
-#define QXJ_TOOLS_INVOKE_H_
+#ifndef QXJ_HOST_INVOKE_H_
+#define QXJ_HOST_INVOKE_H_
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "plugin/abi.h"
 
-namespace qxjtool {
+namespace qxjhost {
 
 struct Value {
   char type = 0;  // s i d b m
@@ -27,6 +27,6 @@ struct Value {
 bool Invoke(const std::string &signature, void (*fn)(void), const std::vector<Value> &args,
             Value *result);
 
-}  // namespace qxjtool
+}  // namespace qxjhost
 
-#endif  // QXJ_TOOLS_INVOKE_H_
+#endif  // QXJ_HOST_INVOKE_H_

@@ -1,11 +1,11 @@
 // Type-correct calls through a table of signatures: each entry casts the function to
 // one exact C type and unpacks the arguments into it.
-#include "tools/invoke.h"
+#include "host/invoke.h"
 
 #include <cstring>
 #include <utility>
 
-namespace qxjtool {
+namespace qxjhost {
 namespace {
 
 template <char C> struct Slot;
@@ -97,4 +97,4 @@ bool Invoke(const std::string &signature, void (*fn)(void), const std::vector<Va
   return false;
 }
 
-}  // namespace qxjtool
+}  // namespace qxjhost

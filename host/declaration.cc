@@ -1,9 +1,9 @@
 // Declaration parsing for the command-line host.
-#include "tools/declaration.h"
+#include "host/declaration.h"
 
 #include <cctype>
 
-namespace qxjtool {
+namespace qxjhost {
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -94,4 +94,4 @@ bool ParseDeclaration(std::string_view text, Declaration *out) {
   return out->result != 0;
 }
 
-}  // namespace qxjtool
+}  // namespace qxjhost

@@ -1,0 +1,365 @@
+// Each conversion is one loop over the source: runs of ASCII move 16 units at a time,
+// everything else is decoded to a code point and encoded again. The output is sized for
+// the worst case up front, so the loop never checks for room.
+#include "host/utf_transcode.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "plugin/abi.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qxjhost {
+namespace {
+
+using Byte = unsigned char;
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+inline uint32_t Load16(const Byte *p) {
+  uint16_t u;
+  std::memcpy(&u, p, 2);
+  return u;
+}
+inline uint32_t Load32(const Byte *p) {
+  uint32_t u;
+  std::memcpy(&u, p, 4);
+  return u;
+}
+inline void Store16(Byte *o, uint32_t u) {
+  const uint16_t v = static_cast<uint16_t>(u);
+  std::memcpy(o, &v, 2);
+}
+inline void Store32(Byte *o, uint32_t u) { std::memcpy(o, &u, 4); }
+
+// --- Decoders: Decode(p, left, &cp) reads one character from `left` > 0 bytes at p and
+// returns the bytes it steps past; a malformed sequence reads as U+FFFD.
+
+struct FromUTF8 {
+  static constexpr size_t kWidth = 1;
+  static uint32_t Unit(const Byte *p) { return p[0]; }
+  static size_t Decode(const Byte *p, size_t left, uint32_t *cp) {
+    const uint32_t b0 = p[0];
+    *cp = kReplacement;
+    if (b0 < 0x80) {
+      *cp = b0;
+      return 1;
+    }
+    size_t count;
+    uint32_t c;
+    if (b0 < 0xC2) return 1;  // a continuation byte, or a two-byte form of ASCII
+    if (b0 < 0xE0) {
+      count = 2;
+      c = b0 & 0x1F;
+    } else if (b0 < 0xF0) {
+      count = 3;
+      c = b0 & 0x0F;
+    } else if (b0 < 0xF8) {
+      count = 4;
+      c = b0 & 0x07;
+    } else if (b0 < 0xFC) {
+      count = 5;
+      c = b0 & 0x03;
+    } else if (b0 < 0xFE) {
+      count = 6;
+      c = b0 & 0x01;
+    } else {
+      return 1;
+    }
+    if (left < count) return 1;
+    for (size_t i = 1; i < count; ++i) {
+      const uint32_t b = p[i];
+      if ((b & 0xC0) != 0x80) return 1;
+      c = (c << 6) | (b & 0x3F);
+    }
+    // Overlong: the value fits the payload of a shorter sequence.
+    if (count > 2 && (c >> (5 * count - 4)) == 0) return 1;
+    if (c >= 0xD800 && c <= 0xDFFF) return 1;
+    *cp = c;
+    return count;
+  }
+};
+
+struct FromUTF16 {
+  static constexpr size_t kWidth = 2;
+  static uint32_t Unit(const Byte *p) { return Load16(p); }
+  static size_t Decode(const Byte *p, size_t left, uint32_t *cp) {
+    *cp = kReplacement;
+    if (left < 2) return left;  // an odd byte at the end
+    const uint32_t u = Load16(p);
+    if (u < 0xD800 || u > 0xDFFF) {
+      *cp = u;
+      return 2;
+    }
+    if (u <= 0xDBFF && left >= 4) {
+      const uint32_t v = Load16(p + 2);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        *cp = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
+        return 4;
+      }
+    }
+    return 2;  // a lone surrogate
+  }
+};
+
+struct FromUTF32 {
+  static constexpr size_t kWidth = 4;
+  static uint32_t Unit(const Byte *p) { return Load32(p); }
+  static size_t Decode(const Byte *p, size_t left, uint32_t *cp) {
+    *cp = kReplacement;
+    if (left < 4) return left;  // a partial unit at the end
+    const uint32_t u = Load32(p);
+    if (u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF)) *cp = u;
+    return 4;
+  }
+};
+
+struct FromASCII {
+  static constexpr size_t kWidth = 1;
+  static uint32_t Unit(const Byte *p) { return p[0]; }
+  static size_t Decode(const Byte *p, size_t, uint32_t *cp) {
+    *cp = p[0] < 0x80 ? p[0] : kReplacement;
+    return 1;
+  }
+};
+
+// --- Encoders: Encode(cp, o) writes one character and returns the end of what it
+// wrote. `cp` is at most 0x7FFFFFFF and never a surrogate; only UTF-8 sources yield
+// values beyond U+10FFFF, and they never reach the UTF-8 encoder (UTF-8 to UTF-8 is a
+// copy).
+
+struct ToUTF8 {
+  static constexpr size_t kWidth = 1;
+  static Byte *Encode(uint32_t cp, Byte *o) {
+    if (cp < 0x80) {
+      o[0] = static_cast<Byte>(cp);
+      return o + 1;
+    }
+    if (cp < 0x800) {
+      o[0] = static_cast<Byte>(0xC0 | (cp >> 6));
+      o[1] = static_cast<Byte>(0x80 | (cp & 0x3F));
+      return o + 2;
+    }
+    if (cp < 0x10000) {
+      o[0] = static_cast<Byte>(0xE0 | (cp >> 12));
+      o[1] = static_cast<Byte>(0x80 | ((cp >> 6) & 0x3F));
+      o[2] = static_cast<Byte>(0x80 | (cp & 0x3F));
+      return o + 3;
+    }
+    o[0] = static_cast<Byte>(0xF0 | (cp >> 18));
+    o[1] = static_cast<Byte>(0x80 | ((cp >> 12) & 0x3F));
+    o[2] = static_cast<Byte>(0x80 | ((cp >> 6) & 0x3F));
+    o[3] = static_cast<Byte>(0x80 | (cp & 0x3F));
+    return o + 4;
+  }
+};
+
+struct ToUTF16 {
+  static constexpr size_t kWidth = 2;
+  static Byte *Encode(uint32_t cp, Byte *o) {
+    if (cp < 0x10000) {
+      Store16(o, cp);
+      return o + 2;
+    }
+    if (cp > 0x10FFFF) {
+      Store16(o, '?');
+      return o + 2;
+    }
+    cp -= 0x10000;
+    Store16(o, 0xD800 + (cp >> 10));
+    Store16(o + 2, 0xDC00 + (cp & 0x3FF));
+    return o + 4;
+  }
+};
+
+struct ToUTF32 {
+  static constexpr size_t kWidth = 4;
+  static Byte *Encode(uint32_t cp, Byte *o) {
+    Store32(o, cp <= 0x10FFFF ? cp : '?');
+    return o + 4;
+  }
+};
+
+struct ToASCII {
+  static constexpr size_t kWidth = 1;
+  static Byte *Encode(uint32_t cp, Byte *o) {
+    // iconv drops the tag characters U+E0000..U+E007F where the target lacks them.
+    if ((cp >> 7) == (0xE0000 >> 7)) return o;
+    o[0] = static_cast<Byte>(cp < 0x80 ? cp : '?');
+    return o + 1;
+  }
+};
+
+// --- ASCII runs: converts whole blocks of 16 source units while every unit of the
+// block is below 0x80, and returns the number of units converted.
+
+#if defined(__SSE2__) && !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+
+inline __m128i Load(const Byte *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+inline void Store(Byte *o, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v); }
+
+// 16 units from p as 16 bytes, or false when one of them is not ASCII.
+template <size_t kSourceWidth>
+inline bool LoadAsciiBlock(const Byte *p, __m128i *bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  if constexpr (kSourceWidth == 1) {
+    const __m128i v = Load(p);
+    if (_mm_movemask_epi8(v) != 0) return false;
+    *bytes = v;
+  } else if constexpr (kSourceWidth == 2) {
+    const __m128i a = Load(p), b = Load(p + 16);
+    const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)) != 0xFFFF) return false;
+    *bytes = _mm_packus_epi16(a, b);
+  } else {
+    const __m128i a = Load(p), b = Load(p + 16), c = Load(p + 32), d = Load(p + 48);
+    const __m128i all = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    const __m128i high = _mm_and_si128(all, _mm_set1_epi32(static_cast<int>(0xFFFFFF80u)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)) != 0xFFFF) return false;
+    *bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+  }
+  return true;
+}
+
+template <size_t kTargetWidth>
+inline void StoreAsciiBlock(Byte *o, __m128i bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  if constexpr (kTargetWidth == 1) {
+    Store(o, bytes);
+  } else if constexpr (kTargetWidth == 2) {
+    Store(o, _mm_unpacklo_epi8(bytes, zero));
+    Store(o + 16, _mm_unpackhi_epi8(bytes, zero));
+  } else {
+    const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+    Store(o, _mm_unpacklo_epi16(lo, zero));
+    Store(o + 16, _mm_unpackhi_epi16(lo, zero));
+    Store(o + 32, _mm_unpacklo_epi16(hi, zero));
+    Store(o + 48, _mm_unpackhi_epi16(hi, zero));
+  }
+}
+
+template <size_t kSourceWidth, size_t kTargetWidth>
+size_t AsciiBlocks(const Byte *p, size_t units, Byte *o) {
+  size_t done = 0;
+  __m128i bytes;
+  while (units - done >= 16 && LoadAsciiBlock<kSourceWidth>(p, &bytes)) {
+    StoreAsciiBlock<kTargetWidth>(o, bytes);
+    p += 16 * kSourceWidth;
+    o += 16 * kTargetWidth;
+    done += 16;
+  }
+  return done;
+}
+
+#else
+
+template <size_t kSourceWidth, size_t kTargetWidth>
+size_t AsciiBlocks(const Byte *, size_t, Byte *) {
+  return 0;  // the unit-by-unit loop below handles the run
+}
+
+#endif
+
+template <class Source, class Target>
+size_t Run(const Byte *p, size_t n, Byte *out) {
+  constexpr size_t sw = Source::kWidth, tw = Target::kWidth;
+  const Byte *const end = p + n;
+  Byte *o = out;
+  bool ascii = true;  // the last character was ASCII, so another run may follow
+  while (p < end) {
+    if (ascii) {
+      const size_t done = AsciiBlocks<sw, tw>(p, static_cast<size_t>(end - p) / sw, o);
+      p += done * sw;
+      o += done * tw;
+      // The rest of the run, up to the first unit that is not ASCII.
+      while (static_cast<size_t>(end - p) >= sw) {
+        const uint32_t u = Source::Unit(p);
+        if (u >= 0x80) break;
+        if constexpr (tw == 1) {
+          *o = static_cast<Byte>(u);
+        } else if constexpr (tw == 2) {
+          Store16(o, u);
+        } else {
+          Store32(o, u);
+        }
+        p += sw;
+        o += tw;
+      }
+      if (p == end) break;
+    }
+    uint32_t cp;
+    p += Source::Decode(p, static_cast<size_t>(end - p), &cp);
+    o = Target::Encode(cp, o);
+    ascii = cp < 0x80;
+  }
+  return static_cast<size_t>(o - out);
+}
+
+using RunFn = size_t (*)(const Byte *, size_t, Byte *);
+
+// The pair's converter and the most it writes per source byte, rounded up over a
+// partial unit at the end: bytes * numerator / denominator + extra.
+struct Pair {
+  RunFn run;
+  size_t numerator, denominator, extra;
+};
+
+// Worst cases, per source unit: UTF-8 writes one UTF-16 unit (a surrogate pair takes
+// four bytes) or one UTF-32 unit per byte; a UTF-16 unit becomes at most three UTF-8
+// bytes (a pair, four bytes for two units); a UTF-32 unit at most four UTF-8 bytes or
+// two UTF-16 units; a trailing partial unit is one U+FFFD.
+bool FindPair(uint32_t from, uint32_t to, Pair *pair) {
+  switch (from) {
+    case kEncodingUTF8:
+      if (to == kEncodingUTF16) *pair = {Run<FromUTF8, ToUTF16>, 2, 1, 0};
+      else if (to == kEncodingUTF32) *pair = {Run<FromUTF8, ToUTF32>, 4, 1, 0};
+      else if (to == kEncodingASCII) *pair = {Run<FromUTF8, ToASCII>, 1, 1, 0};
+      else return false;
+      return true;
+    case kEncodingUTF16:
+      if (to == kEncodingUTF8) *pair = {Run<FromUTF16, ToUTF8>, 3, 2, 3};
+      else if (to == kEncodingUTF32) *pair = {Run<FromUTF16, ToUTF32>, 2, 1, 4};
+      else if (to == kEncodingASCII) *pair = {Run<FromUTF16, ToASCII>, 1, 2, 1};
+      else return false;
+      return true;
+    case kEncodingUTF32:
+      if (to == kEncodingUTF8) *pair = {Run<FromUTF32, ToUTF8>, 1, 1, 3};
+      else if (to == kEncodingUTF16) *pair = {Run<FromUTF32, ToUTF16>, 1, 1, 2};
+      else if (to == kEncodingASCII) *pair = {Run<FromUTF32, ToASCII>, 1, 4, 1};
+      else return false;
+      return true;
+    case kEncodingASCII:
+      if (to == kEncodingUTF8) *pair = {Run<FromASCII, ToUTF8>, 3, 1, 0};
+      else if (to == kEncodingUTF16) *pair = {Run<FromASCII, ToUTF16>, 2, 1, 0};
+      else if (to == kEncodingUTF32) *pair = {Run<FromASCII, ToUTF32>, 4, 1, 0};
+      else return false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool HandTranscodes(uint32_t from, uint32_t to) {
+  Pair pair;
+  return FindPair(from, to, &pair);
+}
+
+void HandTranscode(std::string_view bytes, uint32_t from, uint32_t to, std::string *out) {
+  Pair pair;
+  out->clear();
+  if (!FindPair(from, to, &pair) || bytes.empty()) return;
+  // Source strings are below 2 GiB, so the bound cannot wrap.
+  const size_t bound = bytes.size() / pair.denominator * pair.numerator +
+                       (bytes.size() % pair.denominator) * pair.numerator + pair.extra;
+  out->resize(bound);
+  const size_t written = pair.run(reinterpret_cast<const Byte *>(bytes.data()), bytes.size(),
+                                  reinterpret_cast<Byte *>(out->data()));
+  out->resize(written);
+}
+
+}  // namespace qxjhost
