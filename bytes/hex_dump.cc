@@ -1,12 +1,18 @@
-// The dump is made in two passes over private memory: first the digits of the input
-// followed by just enough filler to complete the last line, then the lines, which
-// copy their groups from that text as whole blocks. Both buffers are sized exactly
-// before anything is written; every size is computed in 64 bits and capped, so large
-// integer arguments are refused before any allocation.
+// The dump is made from a hex text: the digits of the input followed by just enough
+// filler to complete the last line, from which the lines copy their groups. The text
+// is made a window of whole lines at a time and the lines of each window written
+// before the next is made. The buffers are sized before anything is written; every
+// size is computed in 64 bits and capped, so large integer arguments are refused
+// before any allocation.
 #include "bytes/hex_dump.h"
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "frame/buffer_writer.h"
 #include "frame/byte_view.h"
 #include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
@@ -16,6 +22,7 @@ namespace {
 constexpr int64_t kLimit = qxj::kMaxAllocation;
 constexpr int64_t kTooBig = kLimit + 1;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr int64_t kWindowChars = 64 << 10;
 
 // Products and sums of non-negative sizes, saturating at kTooBig: anything above
 // kLimit is refused, so its exact value does not matter.
@@ -37,10 +44,75 @@ struct Bytes {
 
 Bytes Of(const qxj::rbData &v) { return {v.data(), v.length()}; }
 
-unsigned char *Put(unsigned char *p, Bytes b) {
-  if (b.length == 0) return p;
-  std::memcpy(p, b.data, static_cast<size_t>(b.length));
-  return p + b.length;
+inline unsigned char *Put(unsigned char *dst, const unsigned char *src, int64_t n) {
+  qxj::CopyBytes(dst, src, n);
+  return dst + n;
+}
+
+inline unsigned char *Put(unsigned char *p, Bytes b) { return Put(p, b.data, b.length); }
+
+// The two digits of every input byte, high half first.
+void WriteDigits(const unsigned char *src, int64_t n, unsigned char *t) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i low_nibble = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i zero_char = _mm_set1_epi8('0');
+  const __m128i letter_gap = _mm_set1_epi8('A' - '0' - 10);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low_nibble);
+    const __m128i lo = _mm_and_si128(v, low_nibble);
+    __m128i a = _mm_unpacklo_epi8(hi, lo);
+    __m128i b = _mm_unpackhi_epi8(hi, lo);
+    a = _mm_add_epi8(_mm_add_epi8(a, zero_char), _mm_and_si128(_mm_cmpgt_epi8(a, nine), letter_gap));
+    b = _mm_add_epi8(_mm_add_epi8(b, zero_char), _mm_and_si128(_mm_cmpgt_epi8(b, nine), letter_gap));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(t + 2 * i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(t + 2 * i + 16), b);
+  }
+#endif
+  for (; i < n; ++i) {
+    t[2 * i] = static_cast<unsigned char>(kHexDigits[src[i] >> 4]);
+    t[2 * i + 1] = static_cast<unsigned char>(kHexDigits[src[i] & 0x0F]);
+  }
+}
+
+// The lines of the dump that start in the first `chars` characters of the hex text t
+// (which holds whole lines, padding included), into p; returns the end of what was
+// written. Lines of two-character groups, the usual layout, get a
+// loop of their own.
+unsigned char *WriteLines(const unsigned char *t, int64_t chars, int32_t hexlen,
+                          int32_t linelen, Bytes ls, Bytes le, Bytes sp, unsigned char *p) {
+  const int64_t per_line = static_cast<int64_t>(hexlen) * linelen;
+  for (int64_t o = 0; o < chars; o += per_line) {
+    p = Put(p, ls);
+    const unsigned char *group = t + o;
+    if (sp.length == 0) {
+      p = Put(p, group, per_line);
+    } else if (hexlen == 2 && sp.length == 1) {
+      // Group and spacer as one 4-byte store; its fourth byte is overwritten by the
+      // next group, and the last group is stored on its own.
+      const unsigned char spacer = sp.data[0];
+      for (int32_t j = 1; j < linelen; ++j, group += 2, p += 3) {
+        const unsigned char piece[4] = {group[0], group[1], spacer, 0};
+        std::memcpy(p, piece, 4);
+      }
+      std::memcpy(p, group, 2);
+      p += 2;
+    } else {
+      for (int32_t j = 1; j < linelen; ++j, group += hexlen) {
+        p = Put(p, group, hexlen);
+        p = Put(p, sp);
+      }
+      p = Put(p, group, hexlen);
+    }
+    p = Put(p, le);
+  }
+  return p;
+}
+
+bool HasZero(Bytes b) {
+  return b.length > 0 && std::memchr(b.data, 0, static_cast<size_t>(b.length)) != nullptr;
 }
 
 // Fills n bytes with the pattern repeated from its first byte, doubling what is
@@ -83,36 +155,35 @@ REALstring Hexstring(REALstring input, int32_t hexlen, int32_t linelen, REALstri
   const int64_t out_size = Add(Mul(lines, line_size), 2);
   if (out_size > kLimit) return nullptr;
 
-  qxj::ScratchBuffer text(text_size);
-  if (!text.ok()) return nullptr;
-  unsigned char *t = text.data();
-  const unsigned char *src = in.data();
-  for (int64_t i = 0; i < in.length(); ++i) {
-    t[2 * i] = static_cast<unsigned char>(kHexDigits[src[i] >> 4]);
-    t[2 * i + 1] = static_cast<unsigned char>(kHexDigits[src[i] & 0x0F]);
-  }
-  FillRepeated(t + digits, text_size - digits, fill);
+  // The hex text is made a window of whole lines at a time (about 64 KiB, or one line
+  // when lines are wider), so that it stays in cache between being made and copied.
+  const int64_t batch_lines = per_line >= kWindowChars ? 1 : kWindowChars / per_line;
+  const int64_t window_chars = (batch_lines < lines ? batch_lines : lines) * per_line;
+  // One spare byte on each side: a window that starts or ends inside a byte gets that
+  // byte's other digit written there.
+  qxj::ScratchBuffer window(window_chars + 2);
+  if (!window.ok()) return nullptr;
+  unsigned char *const w = window.data() + 1;
 
   qxj::ScratchBuffer out(out_size);
   if (!out.ok()) return nullptr;
   unsigned char *p = out.data();
-  for (int64_t o = 0; o < digits; o += per_line) {
-    p = Put(p, ls);
-    if (sp.length == 0) {
-      p = Put(p, {t + o, per_line});
-    } else {
-      const unsigned char *group = t + o;
-      for (int32_t j = 0; j < linelen; ++j) {
-        if (j > 0) p = Put(p, sp);
-        p = Put(p, {group, hexlen});
-        group += hexlen;
-      }
-    }
-    p = Put(p, le);
+  for (int64_t c0 = 0; c0 < digits; c0 += window_chars) {
+    const int64_t c1 = c0 + window_chars < text_size ? c0 + window_chars : text_size;
+    const int64_t digits_end = c1 < digits ? c1 : digits;
+    const int64_t first_byte = c0 / 2;
+    const int64_t end_byte = (digits_end + 1) / 2;
+    WriteDigits(in.data() + first_byte, end_byte - first_byte, w - (c0 & 1));
+    // Only the window holding the last line runs past the digits; the filler starts
+    // at the first character after them.
+    if (c1 > digits) FillRepeated(w + (digits - c0), c1 - digits, fill);
+    p = WriteLines(w, c1 - c0, hexlen, linelen, ls, le, sp, p);
   }
 
+  // Digits are never zero: only a caller text can cut the result short.
   const int64_t written = p - out.data();
-  const void *zero = std::memchr(out.data(), 0, static_cast<size_t>(written));
+  const bool cut = HasZero(ls) || HasZero(le) || HasZero(sp) || HasZero(fill);
+  const void *zero = cut ? std::memchr(out.data(), 0, static_cast<size_t>(written)) : nullptr;
   const int64_t length =
       zero != nullptr ? static_cast<const unsigned char *>(zero) - out.data() : written;
   return qxj::BuildHostString(out.data(), static_cast<int32_t>(length), kEncodingASCII);

@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "codecs/charset_tables.h"
 #include "frame/byte_view.h"
 #include "frame/scratch_buffer.h"
@@ -31,6 +35,15 @@ static_assert(escapecharsISO8859[0] == 0 && escapecharsCP1252[0] == 0);
 static_assert(BuildByteIndex(escapecharsCP1252)[0x20AC] == 0x80);
 static_assert(BuildByteIndex(escapecharsCP1252)[0x0080] == 0);
 
+// True when bytes 0x80..0x9F stand for the units of the same value (Latin-1).
+constexpr bool C1IsIdentity(const CharsetTable &table) {
+  for (int b = 0x80; b <= 0x9F; ++b) {
+    if (table[b] != b) return false;
+  }
+  return true;
+}
+static_assert(C1IsIdentity(escapecharsISO8859) && !C1IsIdentity(escapecharsCP1252));
+
 template <const CharsetTable &kTable>
 REALstring EncodingTo(REALstring s) {
   static constexpr ByteIndex kIndex = BuildByteIndex(kTable);
@@ -43,7 +56,32 @@ REALstring EncodingTo(REALstring s) {
   if (!out.ok()) return nullptr;
   unsigned char *bytes = out.data();
   int32_t written = 0;
-  for (int32_t i = 0; i < n; ++i) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Eight units at a time while all of them are their own byte: below 0x100, and for
+  // Windows-1252 outside 0x80..0x9F.
+  constexpr bool kC1IsOwnByte = C1IsIdentity(kTable);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+    __m128i other = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF00)));
+    other = _mm_xor_si128(_mm_cmpeq_epi16(other, _mm_setzero_si128()), _mm_set1_epi16(-1));
+    if (!kC1IsOwnByte) {
+      const __m128i c1 = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFFE0)));
+      other = _mm_or_si128(other, _mm_cmpeq_epi16(c1, _mm_set1_epi16(0x0080)));
+    }
+    if (_mm_movemask_epi8(other) != 0) {
+      for (int k = 0; k < 8; ++k) {
+        const uint16_t u = units[i + k];
+        const uint8_t b = kIndex[u];
+        if (b != 0 || u == 0) bytes[written++] = b;
+      }
+      continue;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(bytes + written), _mm_packus_epi16(v, v));
+    written += 8;
+  }
+#endif
+  for (; i < n; ++i) {
     const uint16_t u = units[i];
     const uint8_t b = kIndex[u];
     if (b != 0 || u == 0) bytes[written++] = b;
@@ -64,6 +102,31 @@ bool GrowthFailsBeforeEnd(int64_t n) {
   return last_growth + 1025 >= 2147483633;
 }
 
+// Units of the n bytes at `bytes`, through the table. Both tables are the identity
+// outside 0x80..0x9F, so runs without such bytes are only widened.
+void WidenThrough(const CharsetTable &table, const unsigned char *bytes, int32_t n,
+                  uint16_t *units) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const bool identity = C1IsIdentity(table);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(units + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(units + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    if (identity) continue;
+    // 0x80..0x9F are the signed bytes below -96.
+    unsigned c1 = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)))));
+    while (c1 != 0) {
+      const int k = __builtin_ctz(c1);
+      units[i + k] = table[bytes[i + k]];
+      c1 &= c1 - 1;
+    }
+  }
+#endif
+  for (; i < n; ++i) units[i] = table[bytes[i]];
+}
+
 REALstring DecodingTo(REALstring s, const CharsetTable &table) {
   rbData view(s);
   const int32_t n = view.length();
@@ -74,7 +137,7 @@ REALstring DecodingTo(REALstring s, const CharsetTable &table) {
   if (!out.ok()) return nullptr;
   uint16_t *units = out.as<uint16_t>();
   const unsigned char *bytes = view.data();
-  for (int32_t i = 0; i < n; ++i) units[i] = table[bytes[i]];
+  WidenThrough(table, bytes, n, units);
   return REALBuildUnicodeString(units, size, kEncodingUTF16);
 }
 

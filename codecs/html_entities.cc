@@ -1,7 +1,14 @@
 // HTML character references: encoder, decoder and readiness test.
 #include "codecs/html_entities.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "codecs/html_entity_table.h"
+#include "frame/buffer_writer.h"
 #include "frame/byte_view.h"
 #include "frame/growable_buffer.h"
 #include "frame/text_view.h"
@@ -67,19 +74,145 @@ uint16_t NumericReference(const uint16_t *body, int32_t length) {
   return static_cast<uint16_t>(value);
 }
 
-// Length of the body of a would-be reference whose '&' is at `amp` (not the last
-// unit), and whether a ';' closes it; -1 when there is no body to look up.
-int32_t ReferenceBody(const uint16_t *units, int32_t n, int32_t amp, bool *closed) {
-  const int32_t last = amp + qxj::kLongestEscapeName + 1;  // where the ';' may lie at most
-  for (int32_t i = amp + 1; i < n && i <= last; ++i) {
-    if (units[i] == kSemicolon) {
-      *closed = true;
-      return i - amp - 1 > 0 ? i - amp - 1 : -1;
+// The longest text one unit encodes to ("&thetasym;"), and how far past the end of a
+// piece the encoder's fixed-size stores may reach.
+constexpr int64_t kLongestPiece = 10;
+constexpr int64_t kStoreReach = 16;
+
+// "&#" + decimal + ";" for a unit above 127 (three to five digits) as one 8-byte
+// store, without branches; returns its length.
+int DecimalReference(uint32_t value, char *out) {
+  const uint32_t d0 = value / 10000, r0 = value % 10000;
+  const uint32_t d1 = r0 / 1000, r1 = r0 % 1000;
+  const uint32_t d2 = r1 / 100, r2 = r1 % 100;
+  const uint32_t d3 = r2 / 10, d4 = r2 % 10;
+  // Five digits, the first in the low byte; the leading zeros are shifted out.
+  const uint64_t five = (uint64_t{d0} | uint64_t{d1} << 8 | uint64_t{d2} << 16 |
+                         uint64_t{d3} << 24 | uint64_t{d4} << 32) + 0x3030303030ull;
+  const int digits = 3 + (value >= 1000) + (value >= 10000);
+  const uint64_t kept = five >> (8 * (5 - digits));
+  const uint64_t text = 0x2326ull | kept << 16 | uint64_t{';'} << (8 * (digits + 2));
+  unsigned char bytes[8];
+  for (int k = 0; k < 8; ++k) bytes[k] = static_cast<unsigned char>(text >> (8 * k));
+  std::memcpy(out, bytes, 8);
+  return digits + 3;
+}
+
+// Encodes `count` units into memory at p that has room for kLongestPiece bytes per
+// unit plus kStoreReach; returns the end of what was written.
+char *EncodeUnits(const uint16_t *u, int64_t count, char *p) {
+  const uint16_t *const end = u + count;
+  for (;;) {
+    uint32_t plain = 0;  // bit k set: unit k of the block is written as itself
+    int32_t block = 0;
+#if defined(__SSE2__)
+    if (end - u >= 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u));
+      const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
+      __m128i markup = _mm_cmpeq_epi16(v, _mm_set1_epi16('"'));
+      markup = _mm_or_si128(markup, _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
+      markup = _mm_or_si128(markup, _mm_cmpeq_epi16(v, _mm_set1_epi16('\'')));
+      markup = _mm_or_si128(markup, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
+      markup = _mm_or_si128(markup, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
+      const __m128i keep = _mm_andnot_si128(markup, _mm_cmpeq_epi16(high, _mm_setzero_si128()));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(keep));
+      if (mask == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(v, v));
+        u += 8;
+        p += 8;
+        continue;
+      }
+      block = 8;
+      plain = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(keep, _mm_setzero_si128())));
     }
+#endif
+    if (block == 0) {
+      if (u == end) break;
+      block = 1;
+      plain = 0;  // the piece table covers plain units too
+    }
+    for (int32_t k = 0; k < block; ++k) {
+      const uint16_t unit = u[k];
+      if ((plain >> k) & 1u) {
+        *p++ = static_cast<char>(unit);
+        continue;
+      }
+      const uint16_t piece =
+          unit <= qxj::kHighestEscapeCode ? qxj::encoderpieceofunit[unit] : qxj::kDecimalPiece;
+      if (piece != qxj::kDecimalPiece) {
+        const qxj::EscapeReference &ref = qxj::encoderpieces[piece];
+        std::memcpy(p, ref.bytes, 16);
+        p += ref.length();
+      } else {
+        p += DecimalReference(unit, p);
+      }
+    }
+    u += block;
   }
-  *closed = false;
+  return p;
+}
+
+// One unit through the ordinary appends, for the moments the buffer may have to grow.
+void EncodeUnitByAppends(qxj::AsciiStringHandle &out, uint16_t u) {
+  if (u == '\'') {
+    // HTML 4 has no name for the apostrophe, so it is always written as a number.
+    qxj::Add(out, "#39");
+  } else if (const qxj::EscapeCode *row = qxj::EscapeCodeForUnit(u)) {
+    qxj::Add(out, row->name);
+  } else if (u > 127) {
+    char name[8];
+    DecimalName(u, name);
+    qxj::Add(out, name);
+  } else {
+    const char byte = static_cast<char>(u);
+    qxj::AddBinary(out, &byte, 1);
+  }
+}
+
+// The reference (or lone '&') at `amp`, which is not the last unit: the unit it stands
+// for and how many units it takes.
+struct Step {
+  uint16_t unit;
+  int32_t advance;
+};
+
+Step ReadReference(const uint16_t *units, int32_t n, int32_t amp) {
+  // The body runs up to the first ';', which must come within nine units of the '&';
+  // without one, it is the rest of the text if at most eight units remain. The scan
+  // for the ';' also packs the units into a name key.
+  const int32_t stop = n < amp + qxj::kLongestEscapeName + 2 ? n : amp + qxj::kLongestEscapeName + 2;
+  uint64_t key = 0;
+  bool nameable = true;  // only units 1..127 can spell a name
+  int32_t j = amp + 1;
+  for (; j < stop; ++j) {
+    const uint32_t u = units[j];
+    if (u == kSemicolon) break;
+    if (u - 1 > 126) nameable = false;
+    // A ninth unit wraps onto the first byte, but such a body is never looked up.
+    key |= static_cast<uint64_t>(u & 0xFF) << (8 * ((j - amp - 1) & 7));
+  }
+  const bool closed = j < stop;
   const int32_t rest = n - amp - 1;
-  return rest <= qxj::kLongestEscapeName ? rest : -1;
+  const int32_t length = closed ? j - amp - 1 : rest <= qxj::kLongestEscapeName ? rest : 0;
+  if (length > 0) {
+    const uint16_t *body = units + amp + 1;
+    uint16_t unit = 0;
+    const qxj::EscapeCode *row = nameable ? qxj::EscapeCodeForKey(key) : nullptr;
+    if (row != nullptr) {
+      unit = static_cast<uint16_t>(row->code);
+    } else {
+      unit = NumericReference(body, length);
+    }
+    if (unit != 0) return {unit, 1 + length + (closed ? 1 : 0)};
+  }
+  // Not a reference: the '&' stands for itself and the rest is read as text.
+  return {kAmpersand, 1};
+}
+
+// Index of the first '&' in units[i, limit), or limit.
+int32_t FindAmpersand(const uint16_t *units, int32_t i, int32_t limit) {
+  while (i < limit && units[i] != kAmpersand) ++i;
+  return i;
 }
 
 }  // namespace
@@ -97,22 +230,22 @@ REALstring EncodingToHTML(REALstring s) {
   qxj::AsciiStringHandle out;
   if (!out.Create(capacity, kEncodingASCII)) return nullptr;
 
-  const int32_t start = (units[0] == 0xFEFF || units[0] == 0xFFFE) ? 1 : 0;
-  for (int32_t i = start; i < n && out.handle != nullptr; ++i) {
-    const uint16_t u = units[i];
-    if (u == '\'') {
-      // HTML 4 has no name for the apostrophe, so it is always written as a number.
-      qxj::Add(out, "#39");
-    } else if (const qxj::EscapeCode *row = qxj::EscapeCodeForUnit(u)) {
-      qxj::Add(out, row->name);
-    } else if (u > 127) {
-      char name[8];
-      DecimalName(u, name);
-      qxj::Add(out, name);
-    } else {
-      const char byte = static_cast<char>(u);
-      qxj::AddBinary(out, &byte, 1);
+  int32_t i = (units[0] == 0xFEFF || units[0] == 0xFFFE) ? 1 : 0;
+  while (i < n && out.handle != nullptr) {
+    // As many units as surely fit without growth go straight into the buffer; near
+    // the capacity, units go one by one through the appends, which grow the buffer
+    // exactly when the unit-by-unit encoding would.
+    const int64_t fit = (qxj::AsciiRoom(out) - kStoreReach) / kLongestPiece;
+    if (fit <= 0) {
+      EncodeUnitByAppends(out, units[i]);
+      ++i;
+      continue;
     }
+    const int64_t count = fit < n - i ? fit : n - i;
+    char *p = qxj::LockTail(out);
+    if (p == nullptr) break;
+    qxj::UnlockTail(out, EncodeUnits(units + i, count, p) - p);
+    i += static_cast<int32_t>(count);
   }
   return out.Finish();
 }
@@ -128,32 +261,65 @@ REALstring DecodingToHTML(REALstring s) {
   qxj::UnicodeStringHandle out;
   if (!out.Create(capacity)) return nullptr;
 
+  // Every step writes one unit and reads at least one, so a stretch of input no
+  // longer than the room never makes the buffer grow (and the starting capacity holds
+  // the whole text). The fast loop also stores eight units ahead of what it keeps.
+  constexpr int64_t kAhead = 8;
   int32_t i = 0;
   while (i < n && out.handle != nullptr) {
-    if (units[i] != kAmpersand || i == n - 1) {
-      qxj::Add(out, units[i]);
-      ++i;
+    const int64_t room = qxj::UnicodeRoom(out) - kAhead;
+    if (room <= 0) {
+      const Step step = (units[i] != kAmpersand || i == n - 1) ? Step{units[i], 1}
+                                                                : ReadReference(units, n, i);
+      qxj::Add(out, step.unit);
+      i += step.advance;
       continue;
     }
-    bool closed = false;
-    const int32_t length = ReferenceBody(units, n, i, &closed);
-    if (length > 0) {
-      const uint16_t *body = units + i + 1;
-      uint16_t unit = 0;
-      if (const qxj::EscapeCode *row = qxj::EscapeCodeForName(body, length)) {
-        unit = static_cast<uint16_t>(row->code);
-      } else {
-        unit = NumericReference(body, length);
+    const int32_t stop = static_cast<int32_t>(room < n - i ? i + room : n);
+    uint16_t *const begin = qxj::LockTail(out);
+    if (begin == nullptr) break;
+    uint16_t *q = begin;
+    while (i < stop) {
+#if defined(__SSE2__)
+      // Runs without '&': copy eight units at a time while looking for the next one.
+      bool found = false;
+      while (i + 8 <= n && i < stop) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(q), v);
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(kAmpersand))));
+        if (mask == 0) {
+          i += 8;
+          q += 8;
+          continue;
+        }
+        const int k = __builtin_ctz(mask) / 2;
+        i += k;
+        q += k;
+        found = true;
+        break;
       }
-      if (unit != 0) {
-        qxj::Add(out, unit);
-        i += 1 + length + (closed ? 1 : 0);
-        continue;
+      if (i >= stop) break;
+      if (!found) {
+        const int32_t amp = FindAmpersand(units, i, stop);
+        while (i < amp) *q++ = units[i++];
+        if (i >= stop) break;
       }
+#else
+      const int32_t amp = FindAmpersand(units, i, stop);
+      while (i < amp) *q++ = units[i++];
+      if (i >= stop) break;
+#endif
+      if (i == n - 1) {
+        *q++ = kAmpersand;
+        ++i;
+        break;
+      }
+      const Step step = ReadReference(units, n, i);
+      *q++ = step.unit;
+      i += step.advance;
     }
-    // Not a reference: the '&' stands for itself and the rest is read as text.
-    qxj::Add(out, kAmpersand);
-    ++i;
+    qxj::UnlockTail(out, q - begin);
   }
   return out.Finish();
 }
@@ -173,7 +339,21 @@ unsigned char StringIsHTMLready(REALstring s) {
   }
   const qxj::rbData bytes(s);
   const unsigned char *data = bytes.data();
-  for (int32_t i = 0; i < bytes.length(); ++i) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= bytes.length(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+    // 0x00 and 0x80..0xFF are the signed bytes below 1.
+    __m128i bad = _mm_cmplt_epi8(v, _mm_set1_epi8(1));
+    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    if (_mm_movemask_epi8(bad) != 0) return 0;
+  }
+#endif
+  for (; i < bytes.length(); ++i) {
     switch (data[i]) {
       case 0x00:
       case '"':

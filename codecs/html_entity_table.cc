@@ -1,4 +1,5 @@
-// The entity table and its two compile-time indexes: code -> row and sorted names.
+// The entity table and its compile-time indexes: code -> row, a hash of the names, and
+// the reference text of every row.
 #include "codecs/html_entity_table.h"
 
 #include <array>
@@ -88,6 +89,7 @@ constexpr bool CodesAscend() {
 static_assert(CodesAscend(), "rows must ascend by code and end with the empty row");
 
 constexpr uint32_t kHighestCode = escapecodes[kEscapeCodeCount - 1].code;
+static_assert(kHighestCode == kHighestEscapeCode);
 
 // Row number by code, for every code up to the highest in the table.
 constexpr std::array<uint8_t, kHighestCode + 1> MakeCodeIndex() {
@@ -98,77 +100,124 @@ constexpr std::array<uint8_t, kHighestCode + 1> MakeCodeIndex() {
   }
   return index;
 }
-constexpr std::array<uint8_t, kHighestCode + 1> kCodeIndex = MakeCodeIndex();
 
-constexpr int CompareNames(const char *a, const char *b) {
-  for (;; ++a, ++b) {
-    const unsigned char x = static_cast<unsigned char>(*a);
-    const unsigned char y = static_cast<unsigned char>(*b);
-    if (x != y) return x < y ? -1 : 1;
-    if (x == 0) return 0;
+// A name of at most eight ASCII characters packed into 64 bits, first character in
+// the low byte. Names hold no zero byte, so different names give different keys.
+constexpr uint64_t NameKey(const char *name) {
+  uint64_t key = 0;
+  for (int i = 0; name[i] != 0; ++i) {
+    key |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
   }
+  return key;
 }
 
-// Row numbers in byte order of their names.
-constexpr std::array<uint8_t, kEscapeCodeCount> MakeNameIndex() {
-  std::array<uint8_t, kEscapeCodeCount> order{};
+constexpr int NameLength(const char *name) {
+  int n = 0;
+  while (name[n] != 0) ++n;
+  return n;
+}
+
+constexpr bool NamesFit() {
   for (int i = 0; i < kEscapeCodeCount; ++i) {
-    int j = i;
-    while (j > 0 && CompareNames(escapecodes[order[j - 1]].name, escapecodes[i].name) > 0) {
-      order[j] = order[j - 1];
-      --j;
-    }
-    order[j] = static_cast<uint8_t>(i);
-  }
-  return order;
-}
-constexpr std::array<uint8_t, kEscapeCodeCount> kNameIndex = MakeNameIndex();
-
-constexpr bool NamesDistinct() {
-  for (int i = 1; i < kEscapeCodeCount; ++i) {
-    if (CompareNames(escapecodes[kNameIndex[i - 1]].name, escapecodes[kNameIndex[i]].name) >= 0) {
-      return false;
+    const int n = NameLength(escapecodes[i].name);
+    if (n < 1 || n > kLongestEscapeName) return false;
+    for (int k = 0; k < n; ++k) {
+      const unsigned char c = static_cast<unsigned char>(escapecodes[i].name[k]);
+      if (c < 1 || c > 127) return false;
     }
   }
   return true;
 }
-static_assert(NamesDistinct(), "no name may occur twice");
+static_assert(NamesFit(), "names must be 1 to 8 ASCII characters");
 
-// Orders the units of a reference body against a name, as CompareNames orders two
-// names; a unit above 0xFF sorts after every name byte.
-int CompareBody(const uint16_t *body, int32_t length, const char *name) {
-  for (int32_t i = 0; i < length; ++i, ++name) {
-    const unsigned char c = static_cast<unsigned char>(*name);
-    if (c == 0) return 1;
-    if (body[i] != c) return body[i] < c ? -1 : 1;
+constexpr uint32_t kHashMask = (1u << kEscapeHashBits) - 1;
+
+constexpr EscapeNameHash MakeNameHash() {
+  EscapeNameHash hash{};
+  hash.distinct = true;
+  for (int i = 0; i < kEscapeCodeCount; ++i) {
+    const uint64_t key = NameKey(escapecodes[i].name);
+    uint32_t slot = EscapeHashSlot(key);
+    while (hash.keys[slot] != 0) {
+      if (hash.keys[slot] == key) hash.distinct = false;
+      slot = (slot + 1) & kHashMask;
+    }
+    hash.keys[slot] = key;
+    hash.rows[slot] = static_cast<uint8_t>(i);
   }
-  return *name == 0 ? 0 : -1;
+  return hash;
+}
+
+constexpr std::array<EscapeReference, kEscapeCodeCount> MakeReferences() {
+  std::array<EscapeReference, kEscapeCodeCount> refs{};
+  for (int i = 0; i < kEscapeCodeCount; ++i) {
+    const char *name = escapecodes[i].name;
+    const int n = NameLength(name);
+    refs[i].bytes[0] = '&';
+    for (int k = 0; k < n; ++k) refs[i].bytes[1 + k] = name[k];
+    refs[i].bytes[1 + n] = ';';
+    refs[i].bytes[15] = static_cast<char>(n + 2);
+  }
+  return refs;
 }
 
 }  // namespace
 
+constexpr EscapeNameHash escapenamehash = MakeNameHash();
+static_assert(escapenamehash.distinct, "no name may occur twice");
+constexpr std::array<EscapeReference, kEscapeCodeCount> escapereferences = MakeReferences();
+constexpr std::array<uint8_t, kHighestEscapeCode + 1> escapecoderows = MakeCodeIndex();
+
+namespace {
+
+constexpr std::array<EscapeReference, 128 + kEscapeCodeCount> MakeEncoderPieces() {
+  std::array<EscapeReference, 128 + kEscapeCodeCount> pieces{};
+  for (int u = 0; u < 128; ++u) {
+    pieces[u].bytes[0] = static_cast<char>(u);
+    pieces[u].bytes[15] = 1;
+  }
+  for (int r = 0; r < kEscapeCodeCount; ++r) {
+    pieces[128 + r] = escapereferences[r];
+    if (escapecodes[r].code < 128) pieces[escapecodes[r].code] = escapereferences[r];
+  }
+  // HTML 4 has no name for the apostrophe, so the encoder always writes it as a number.
+  pieces['\''] = EscapeReference{{'&', '#', '3', '9', ';'}};
+  pieces['\''].bytes[15] = 5;
+  return pieces;
+}
+
+constexpr std::array<uint16_t, kHighestEscapeCode + 1> MakePieceOfUnit() {
+  std::array<uint16_t, kHighestEscapeCode + 1> index{};
+  for (uint32_t u = 0; u <= kHighestEscapeCode; ++u) {
+    const uint8_t row = escapecoderows[u];
+    index[u] = u < 128 ? static_cast<uint16_t>(u)
+               : row != kNoRow ? static_cast<uint16_t>(128 + row)
+                               : kDecimalPiece;
+  }
+  return index;
+}
+
+}  // namespace
+
+constexpr std::array<EscapeReference, 128 + kEscapeCodeCount> encoderpieces = MakeEncoderPieces();
+constexpr std::array<uint16_t, kHighestEscapeCode + 1> encoderpieceofunit = MakePieceOfUnit();
+
 const EscapeCode *EscapeCodeForUnit(uint16_t unit) {
-  if (unit > kHighestCode) return nullptr;
-  const uint8_t row = kCodeIndex[unit];
-  return row == kNoRow ? nullptr : &escapecodes[row];
+  const int row = EscapeRowForUnit(unit);
+  return row < 0 ? nullptr : &escapecodes[row];
 }
 
 const EscapeCode *EscapeCodeForName(const uint16_t *body, int32_t length) {
   if (body == nullptr || length <= 0 || length > kLongestEscapeName) return nullptr;
-  int lo = 0;
-  int hi = kEscapeCodeCount;
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    const EscapeCode &row = escapecodes[kNameIndex[mid]];
-    const int order = CompareBody(body, length, row.name);
-    if (order == 0) return &row;
-    if (order < 0) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
+  uint64_t key = 0;
+  for (int32_t i = 0; i < length; ++i) {
+    // Only units 1..127 can be characters of a name; a zero unit would also make the
+    // key of a shorter name.
+    const uint32_t u = body[i];
+    if (u - 1 > 126) return nullptr;
+    key |= static_cast<uint64_t>(u) << (8 * i);
   }
-  return nullptr;
+  return EscapeCodeForKey(key);
 }
 
 }  // namespace qxj

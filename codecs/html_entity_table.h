@@ -2,10 +2,13 @@
 // references of HTML 4.01 (Latin-1, symbols and special characters) plus apos, in
 // ascending order of code, followed by a row with code 0 and no name. No code and no
 // name occurs twice, so a lookup by code or by exact (case-sensitive) name finds at
-// most one row. Both lookups run in constant time over indexes fixed at compile time.
+// most one row. Both lookups run in constant time over indexes fixed at compile time:
+// a row number per code, and a hash of the names packed into 64 bits. Each row also
+// has its reference "&name;" ready to be stored as one 16-byte block.
 #ifndef QXJ_CODECS_HTML_ENTITY_TABLE_H_
 #define QXJ_CODECS_HTML_ENTITY_TABLE_H_
 
+#include <array>
 #include <cstdint>
 
 namespace qxj {
@@ -20,8 +23,62 @@ constexpr int kLongestEscapeName = 8;
 
 extern const EscapeCode escapecodes[kEscapeCodeCount + 1];
 
+// "&name;" of a row in the first bytes of 16, the rest zero but the last, which holds
+// the number of bytes that count (4 to 10).
+struct EscapeReference {
+  char bytes[16];
+  int length() const { return static_cast<unsigned char>(bytes[15]); }
+};
+extern const std::array<EscapeReference, kEscapeCodeCount> escapereferences;
+
+// Row number by code for every code up to the highest in the table (9830); 0xFF
+// where no row has the code.
+constexpr uint32_t kHighestEscapeCode = 9830;
+extern const std::array<uint8_t, kHighestEscapeCode + 1> escapecoderows;
+
+// The row number of the code `unit`, or -1.
+inline int EscapeRowForUnit(uint16_t unit) {
+  if (unit > kHighestEscapeCode) return -1;
+  const uint8_t row = escapecoderows[unit];
+  return row == 0xFF ? -1 : row;
+}
+
+// What the HTML encoder writes for each unit up to kHighestEscapeCode, as pieces in
+// the same 16-byte form: entries 0..127 are the units below 128 (each itself, but
+// the markup characters as their references and the apostrophe as "&#39;"), entry
+// 128 + r is row r's reference. encoderpieceofunit gives a unit's entry, or
+// kDecimalPiece when the unit is written as a decimal reference.
+constexpr uint16_t kDecimalPiece = 0xFFFF;
+extern const std::array<EscapeReference, 128 + kEscapeCodeCount> encoderpieces;
+extern const std::array<uint16_t, kHighestEscapeCode + 1> encoderpieceofunit;
+
 // The row whose code is `unit`, or nullptr.
 const EscapeCode *EscapeCodeForUnit(uint16_t unit);
+
+// Names packed into 64 bits, first character in the low byte, in an open-addressing
+// hash of 1024 slots (a quarter full) with linear probing; an empty slot holds 0,
+// which is no name's key. Names hold no zero byte, so keys tell names apart.
+constexpr int kEscapeHashBits = 10;
+struct EscapeNameHash {
+  uint64_t keys[1u << kEscapeHashBits];
+  uint8_t rows[1u << kEscapeHashBits];
+  bool distinct;  // false if some name occurs twice
+};
+extern const EscapeNameHash escapenamehash;
+
+constexpr uint32_t EscapeHashSlot(uint64_t key) {
+  return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kEscapeHashBits));
+}
+
+// The row whose packed name is `key`, or nullptr.
+inline const EscapeCode *EscapeCodeForKey(uint64_t key) {
+  constexpr uint32_t kMask = (1u << kEscapeHashBits) - 1;
+  for (uint32_t slot = EscapeHashSlot(key); escapenamehash.keys[slot] != 0;
+       slot = (slot + 1) & kMask) {
+    if (escapenamehash.keys[slot] == key) return &escapecodes[escapenamehash.rows[slot]];
+  }
+  return nullptr;
+}
 
 // The row whose name is exactly the `length` UTF-16 units at `body`, or nullptr
 // (also for a length of 0 or less, or beyond the longest name).

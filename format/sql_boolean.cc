@@ -1,10 +1,16 @@
-// One pass over the ASCII form; unchanged runs are copied in one append each, so the
-// output buffer (sized from the input, which it never outgrows) is written once.
+// One pass over the ASCII form, a block of 64 bytes at a time; unchanged runs are
+// copied whole, so the output buffer (sized from the input, which it never outgrows)
+// is written once.
 #include "format/sql_boolean.h"
 
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "frame/buffer_writer.h"
 #include "frame/growable_buffer.h"
 #include "frame/text_view.h"
 
@@ -33,6 +39,76 @@ bool IsWordAt(const char *s, const char *word, int32_t n) {
   return IsDelimiter(s[n]);
 }
 
+struct Masks {
+  uint64_t delimiters;
+  uint64_t quotes;   // ' and "
+  uint64_t letters;  // t, T, f and F
+};
+
+// Masks of the len (1 to 64) bytes at s, bit k for byte k.
+Masks Classify(const char *s, int32_t len) {
+  Masks m{0, 0, 0};
+#if defined(__SSE2__)
+  if (len == 64) {
+    for (int part = 0; part < 4; ++part) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * part));
+      // 0x00..0x20 and 0x80..0xFF are the signed bytes below 0x21.
+      __m128i d = _mm_cmplt_epi8(v, _mm_set1_epi8(0x21));
+      d = _mm_or_si128(d, _mm_cmpeq_epi8(v, _mm_set1_epi8('(')));
+      d = _mm_or_si128(d, _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
+      d = _mm_or_si128(d, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+      d = _mm_or_si128(d, _mm_cmpeq_epi8(v, _mm_set1_epi8(';')));
+      const __m128i q = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+      const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+      const __m128i l = _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('t')),
+                                     _mm_cmpeq_epi8(folded, _mm_set1_epi8('f')));
+      const int shift = 16 * part;
+      m.delimiters |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << shift;
+      m.quotes |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(q))) << shift;
+      m.letters |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(l))) << shift;
+    }
+    return m;
+  }
+#endif
+  for (int32_t k = 0; k < len; ++k) {
+    const unsigned char c = static_cast<unsigned char>(s[k]);
+    const uint64_t bit = uint64_t{1} << k;
+    if (kDelimiter[c]) m.delimiters |= bit;
+    if (c == '\'' || c == '"') m.quotes |= bit;
+    if ((c | 0x20) == 't' || (c | 0x20) == 'f') m.letters |= bit;
+  }
+  return m;
+}
+
+// Bits from..to-1 (0 <= from <= to <= 64).
+uint64_t Bits(int from, int to) {
+  const uint64_t below_to = to >= 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+  const uint64_t below_from = from >= 64 ? ~uint64_t{0} : (uint64_t{1} << from) - 1;
+  return below_to & ~below_from;
+}
+
+// The bytes of a block that lie inside quotes, given the block's quote characters
+// and the quote open at its start (*quote, 0 for none), which is updated to the one
+// open at its end. A quote character inside the other kind of quote is ordinary.
+uint64_t QuotedBytes(const char *s, uint64_t quotes, char *quote) {
+  uint64_t inside = 0;
+  int from = 0;  // first byte inside the open quote
+  while (quotes != 0) {
+    const int k = __builtin_ctzll(quotes);
+    quotes &= quotes - 1;
+    if (*quote == 0) {
+      *quote = s[k];
+      from = k + 1;
+    } else if (s[k] == *quote) {
+      inside |= Bits(from, k);
+      *quote = 0;
+    }
+  }
+  if (*quote != 0) inside |= Bits(from, 64);
+  return inside;
+}
+
 }  // namespace
 
 extern "C" {
@@ -47,25 +123,41 @@ REALstring SQLReplaceBooleanQXJ(REALstring SQL) {
   qxj::AsciiStringHandle out;
   if (!out.Create(static_cast<int32_t>(capacity), kEncodingUTF8)) return nullptr;
 
-  bool in_single = false;
-  bool in_double = false;
-  bool word_start = true;
-  int32_t run = 0;  // first input byte not yet copied
-  int32_t p = 0;
-  while (p < n) {
-    const char c = s[p];
-    if (c == '"' && !in_single) {
-      in_double = !in_double;
-    } else if (c == '\'' && !in_double) {
-      in_single = !in_single;
+  // The text is read 64 bytes at a time as bit masks: delimiters, quote characters,
+  // and the letters t and f that might begin a word. Word starts are the bytes after
+  // a delimiter; those outside quotes and holding t or f are the only places a word
+  // can be replaced, and everything between replacements is copied as it stands.
+  // The output never outgrows the starting capacity, so it is written straight into
+  // the buffer; should a piece not fit, it goes through the appends.
+  char *tail = qxj::LockTail(out);
+  const int64_t room = qxj::AsciiRoom(out);
+  int64_t written = 0;
+  auto emit = [&](const char *bytes, int64_t k) {
+    if (tail != nullptr && written + k <= room) {
+      qxj::CopyBytes(tail + written, bytes, k);
+      written += k;
+      return;
     }
-    if (IsDelimiter(c)) {
-      word_start = true;
-      ++p;
-      continue;
+    if (tail != nullptr) qxj::UnlockTail(out, written);
+    tail = nullptr;
+    qxj::AppendBytes(out, bytes, k);
+  };
+  char quote = 0;                // the quote character of the part being read, or 0
+  bool after_delimiter = true;   // the first byte counts as a word start
+  int32_t run = 0;               // first input byte not yet copied
+  for (int32_t base = 0; base < n; base += 64) {
+    const int32_t len = n - base < 64 ? n - base : 64;
+    const Masks m = Classify(s + base, len);
+    uint64_t starts = ((m.delimiters << 1) | (after_delimiter ? 1 : 0)) & ~m.delimiters;
+    after_delimiter = ((m.delimiters >> (len - 1)) & 1) != 0;
+    uint64_t candidates = starts & m.letters;
+    if (m.quotes != 0 || quote != 0) {
+      candidates &= ~QuotedBytes(s + base, m.quotes, &quote);
     }
-    if (!in_single && !in_double && word_start) {
-      const int32_t after = n - p - 1;  // bytes that follow c
+    while (candidates != 0) {
+      const int32_t p = base + __builtin_ctzll(candidates);
+      candidates &= candidates - 1;
+      const int32_t after = n - p - 1;  // bytes that follow the candidate
       const char *digit = nullptr;
       int32_t word = 0;
       if (after >= 5 && IsWordAt(s + p, "false", 5)) {
@@ -76,17 +168,14 @@ REALstring SQLReplaceBooleanQXJ(REALstring SQL) {
         word = 4;
       }
       if (digit != nullptr) {
-        qxj::AddBinary(out, s + run, p - run);
-        qxj::AddBinary(out, digit, 1);
-        p += word;  // a delimiter, handled by the next round
-        run = p;
-        continue;
+        emit(s + run, p - run);
+        emit(digit, 1);
+        run = p + word;  // the delimiter after the word is copied with the next run
       }
     }
-    word_start = false;
-    ++p;
   }
-  qxj::AddBinary(out, s + run, p - run);
+  emit(s + run, n - run);
+  if (tail != nullptr) qxj::UnlockTail(out, written);
   return out.Finish();
 }
 

@@ -1,10 +1,37 @@
-// Lexical removal of HTML tags, byte by byte over the UTF-8 text.
+// Lexical removal of HTML tags over the UTF-8 text, run by run between brackets.
 #include "format/tag_removal.h"
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "frame/buffer_writer.h"
 #include "frame/growable_buffer.h"
 #include "frame/text_view.h"
+
+namespace {
+
+// Bit k set for each '<' or '>' among the len (1 to 64) bytes at s.
+uint64_t BracketMask(const char *s, int32_t len) {
+  uint64_t mask = 0;
+  int32_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 16 <= len; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')))));
+    mask |= static_cast<uint64_t>(bits) << k;
+  }
+#endif
+  for (; k < len; ++k) {
+    if (s[k] == '<' || s[k] == '>') mask |= uint64_t{1} << k;
+  }
+  return mask;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -27,27 +54,55 @@ REALstring RemoveHTMLTagsWith(REALstring AsciiTextWithTags, REALstring Replaceme
   AsciiStringHandle out;
   if (!out.Create(n + 10, kEncodingUTF8)) return nullptr;
 
+  // Runs between brackets go straight into the buffer while they fit its room; a run
+  // that does not goes through appends that grow the buffer exactly as one append per
+  // byte (per replacement) would, and the room is taken anew.
   int32_t depth = 0;
-  int32_t i = 0;
-  while (i < n) {
-    const char c = in[i];
-    if (c == '<') {
-      ++depth;
-      ++i;
-    } else if (c == '>') {
-      --depth;
-      ++i;
-    } else if (depth == 0) {
-      // Copy the whole run up to the next bracket at once.
-      int32_t j = i + 1;
-      while (j < n && in[j] != '<' && in[j] != '>') ++j;
-      AddBinary(out, in + i, j - i);
-      i = j;
+  char *tail = LockTail(out);
+  int64_t room = AsciiRoom(out);
+  int64_t written = 0;
+  auto emit = [&](int32_t from, int32_t to) {
+    const int64_t run = to - from;
+    if (run == 0 || tail == nullptr) return;
+    if (depth == 0) {
+      if (written + run <= room) {
+        CopyBytes(tail + written, in + from, run);
+        written += run;
+        return;
+      }
+      UnlockTail(out, written);
+      AppendBytes(out, in + from, run);
     } else {
-      if (replacement_length > 0) AddBinary(out, replacement, replacement_length);
-      ++i;
+      if (replacement_length == 0) return;
+      if (written + run * replacement_length <= room) {
+        char *p = tail + written;
+        for (int64_t k = 0; k < run; ++k, p += replacement_length) {
+          CopyBytes(p, replacement, replacement_length);
+        }
+        written += run * replacement_length;
+        return;
+      }
+      UnlockTail(out, written);
+      AppendRepeated(out, replacement, replacement_length, run);
+    }
+    tail = LockTail(out);
+    room = AsciiRoom(out);
+    written = 0;
+  };
+  // The brackets of each 64-byte block as a bit mask, taken in order.
+  int32_t run_start = 0;
+  for (int32_t base = 0; base < n && tail != nullptr; base += 64) {
+    uint64_t brackets = BracketMask(in + base, n - base < 64 ? n - base : 64);
+    while (brackets != 0) {
+      const int32_t j = base + __builtin_ctzll(brackets);
+      brackets &= brackets - 1;
+      emit(run_start, j);
+      depth += in[j] == '<' ? 1 : -1;
+      run_start = j + 1;
     }
   }
+  emit(run_start, n);
+  if (tail != nullptr) UnlockTail(out, written);
   return out.Finish();
 }
 

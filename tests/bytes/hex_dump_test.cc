@@ -128,6 +128,46 @@ TEST_F(HexDumpTest, MatchesTheLongWayRound) {
   }
 }
 
+// Longer inputs against the model: every length around the 16-byte blocks the digits
+// are made in, the usual two-digit groups with one-byte spacers, and short and long
+// groups and texts.
+TEST_F(HexDumpTest, LongerInputsMatchTheLongWayRound) {
+  std::mt19937 gen(4303);
+  const Text texts[] = {{}, "", " ", ", ", "> ", "\r\n", std::string(20, '-'), std::string(40, '=')};
+  const int lengths[] = {15, 16, 17, 31, 32, 33, 47, 100, 255, 1000};
+  const int hexlens[] = {1, 2, 3, 7, 8, 16, 17, 33, 40};
+  for (int n : lengths) {
+    std::string input(n, '\0');
+    for (char &c : input) c = static_cast<char>(gen() & 0xFF);
+    for (int hexlen : hexlens) {
+      for (int linelen : {1, 2, 16, 25}) {
+        const Text &start = texts[gen() % 8], &end = texts[gen() % 8];
+        const Text &spacer = hexlen == 2 ? texts[2 + gen() % 2] : texts[gen() % 8];
+        const Text &filler = texts[gen() % 8];
+        EXPECT_EQ(Dump(input, hexlen, linelen, start, end, spacer, filler).bytes(),
+                  Model(input, hexlen, linelen, start, end, spacer, filler))
+            << "n=" << n << " hexlen=" << hexlen << " linelen=" << linelen;
+      }
+    }
+  }
+}
+
+// Inputs whose hex text is made in several windows, some of which start or end in the
+// middle of a byte, and lines wider than a window.
+TEST_F(HexDumpTest, ManyWindowsMatchTheLongWayRound) {
+  std::mt19937 gen(4304);
+  struct Case {
+    int n, hexlen, linelen;
+  } cases[] = {{70000, 3, 5}, {100000, 2, 16}, {40000, 70001, 1}, {50000, 1, 65537}, {33000, 7, 3}};
+  for (const Case &c : cases) {
+    std::string input(c.n, '\0');
+    for (char &ch : input) ch = static_cast<char>(gen() & 0xFF);
+    EXPECT_TRUE(Dump(input, c.hexlen, c.linelen, "[", "]\n", " ", "..").bytes() ==
+                Model(input, c.hexlen, c.linelen, "[", "]\n", " ", ".."))
+        << c.n << " " << c.hexlen << "x" << c.linelen;
+  }
+}
+
 TEST_F(HexDumpTest, RefusedArgumentsGiveNil) {
   struct Case {
     std::optional<std::string> input;

@@ -369,6 +369,116 @@ TEST_F(HtmlEntitiesTest, RoundTripsGeneratedText) {
   }
 }
 
+// The encoder written out unit by unit with a linear search of the table.
+std::string EncodeModel(const std::u16string &units) {
+  std::string out;
+  size_t i = !units.empty() && (units[0] == 0xFEFF || units[0] == 0xFFFE) ? 1 : 0;
+  for (; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u == '\'') out += "&#39;";
+    else if (const qxj::EscapeCode *row = LinearByCode(u)) out += std::string("&") + row->name + ";";
+    else if (u > 127) out += "&#" + std::to_string(static_cast<int>(u)) + ";";
+    else out += static_cast<char>(u);
+  }
+  return out;
+}
+
+// The decoder written out as the scan is described, with a linear search of the table.
+std::u16string DecodeModel(const std::u16string &units) {
+  std::u16string out;
+  const size_t n = units.size();
+  for (size_t i = 0; i < n;) {
+    if (units[i] != '&' || i == n - 1) {
+      out += units[i++];
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < n && end <= i + 9 && units[end] != ';') ++end;
+    const bool closed = end < n && end <= i + 9;
+    size_t length = closed ? end - i - 1 : n - i - 1;
+    if (!closed && length > 8) length = 0;
+    char16_t unit = 0;
+    if (length > 0) {
+      const std::u16string body = units.substr(i + 1, length);
+      for (int r = 0; r < kEscapeCodeCount && unit == 0; ++r) {
+        if (body == std::u16string(escapecodes[r].name, escapecodes[r].name + std::strlen(escapecodes[r].name)))
+          unit = static_cast<char16_t>(escapecodes[r].code);
+      }
+      if (unit == 0 && length <= 6 && body[0] == '#') {
+        const bool hex = length >= 2 && body[1] == 'x';
+        long value = 0;
+        bool negative = false;
+        for (size_t k = hex ? 2 : 1; k < length; ++k) {
+          const char16_t c = body[k];
+          int digit = -1;
+          if (c == '-') { negative = true; continue; }
+          if (c >= '0' && c <= '9') digit = c - '0';
+          else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+          else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+          if (digit < 0) break;
+          value = value * (hex ? 16 : 10) + digit;
+        }
+        if (!negative && value >= 1 && value <= 0xFFFF) unit = static_cast<char16_t>(value);
+      }
+    }
+    if (unit != 0) {
+      out += unit;
+      i += 1 + length + (closed ? 1 : 0);
+    } else {
+      out += u'&';
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Generated texts of every class of unit, in runs that cross the eight-unit blocks the
+// codecs read, long enough that the encoder's buffer grows many times.
+TEST_F(HtmlEntitiesTest, GeneratedTextMatchesUnitByUnitModels) {
+  std::mt19937 rng(3101);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const char16_t *const fragments[] = {
+      u"&amp;", u"&lt", u"&#65;", u"&#x4a;", u"&#65abc;", u"&thetasym;", u"&thetasymx;",
+      u"&;", u"&#-1;", u"&#99999;", u"&Alpha", u"&&", u"& ", u"&#x;", u"&eacute;", u";"};
+  for (int round = 0; round < 400; ++round) {
+    std::u16string units;
+    const int length = round < 350 ? pick(1, 40) : pick(3000, 9000);
+    while (static_cast<int>(units.size()) < length) {
+      switch (pick(0, 6)) {
+        case 0: units.append(pick(1, 20), static_cast<char16_t>(pick(0x20, 0x7E))); break;
+        case 1: units += static_cast<char16_t>(u"\"&'<>"[pick(0, 4)]); break;
+        case 2: units += static_cast<char16_t>(escapecodes[pick(0, kEscapeCodeCount - 1)].code); break;
+        case 3: {
+          int u = pick(0x80, 0xFFFF);
+          if (u >= 0xD800 && u <= 0xDFFF) u -= 0x800;  // pairs only, so UTF-8 holds them
+          units += static_cast<char16_t>(u);
+          break;
+        }
+        case 4: units += fragments[pick(0, static_cast<int>(std::size(fragments)) - 1)]; break;
+        case 5: units += u"\U0001F600"; break;
+        default: units += static_cast<char16_t>(pick(0, 0x7F));
+      }
+    }
+    // The text view drops leading byte-order marks before the codecs see the text.
+    if (units[0] == 0xFEFF || units[0] == 0xFFFE) units[0] = u'x';
+    Str s(UnitBytes(units), kEncodingUTF16);
+    const std::string encoded = EncodeModel(units);
+    Result r = Call(encode_, s);
+    if (encoded.empty()) {
+      EXPECT_TRUE(r.nil());
+    } else {
+      EXPECT_TRUE(r.bytes() == encoded) << round;
+    }
+    const std::u16string decoded = DecodeModel(units);
+    Result d = Call(decode_, s);
+    std::string utf16;
+    if (!d.nil()) {
+      ASSERT_TRUE(qxjhost::Convert(d.bytes(), kEncodingUTF8, kEncodingUTF16, &utf16));
+    }
+    EXPECT_TRUE(utf16 == UnitBytes(decoded)) << round;
+  }
+}
+
 TEST_F(HtmlEntitiesTest, ReadinessTest) {
   struct Case {
     std::string bytes;
@@ -401,6 +511,23 @@ TEST_F(HtmlEntitiesTest, ReadinessTest) {
     EXPECT_EQ(Call(ready_, s.get()), c.expected) << qxjtest::ToHex(c.bytes) << " " << c.encoding;
   }
   EXPECT_EQ(Call(ready_, Str().get()), 1);
+}
+
+// Each refused byte at every position of texts longer than the 16-byte blocks the
+// test reads, and texts of every length up to them that pass.
+TEST_F(HtmlEntitiesTest, ReadinessTestFindsARefusedByteAnywhere) {
+  for (size_t length = 1; length <= 40; ++length) {
+    const std::string clean(length, 'a');
+    EXPECT_EQ(Call(ready_, Str(clean, kEncodingUTF8).get()), 1) << length;
+    for (char bad : {'\0', '"', '&', '\'', '<', '>', '\x80', '\xFF'}) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string text = clean;
+        text[at] = bad;
+        EXPECT_EQ(Call(ready_, Str(text, kEncodingUTF8).get()), 0)
+            << length << " " << at << " " << static_cast<int>(bad);
+      }
+    }
+  }
 }
 
 TEST_F(HtmlEntitiesTest, ReadinessTestWithoutEncodingsLooksAtBytesOnly) {

@@ -1,6 +1,7 @@
 // HTML tag removal, with and without a replacement.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "tests/support/plugin_test.h"
@@ -99,6 +100,44 @@ TEST(TagRemovalTest, LongReplacementsGrowTheBuffer) {
   Str replacement = Str::Text(std::string(16, 'r'));
   EXPECT_EQ(Call(p->Get<RemoveWith>(kRemoveWith), Str::Text(text), replacement).bytes(),
             expected);
+}
+
+// Tag removal written out byte by byte, for comparing with the run-wise filter.
+std::string Model(const std::string &text, const std::string &replacement) {
+  std::string out;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '<') ++depth;
+    else if (c == '>') --depth;
+    else if (depth == 0) out += c;
+    else out += replacement;
+  }
+  return out;
+}
+
+// Brackets at every offset of the 16-byte blocks the filter scans, long runs, and
+// replacements that make the buffer grow many times over.
+TEST(TagRemovalTest, GeneratedTextMatchesTheByteByByteFilter) {
+  qxjhost::Reset();
+  auto p = qxjtest::LoadPlugin();
+  RemoveWith *remove_with = p->Get<RemoveWith>(kRemoveWith);
+  std::mt19937 rng(5202);
+  const char *const pieces[] = {"<", ">", "a", "bc", "<b>", "</p>", " ", "\xC3\xA9",
+                                "0123456789abcdef0123"};
+  const char *const replacements[] = {"", "X", "--", "\xC3\xA9", "0123456789abcdefghij"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const size_t length = 1 + rng() % (round < 250 ? 80 : 6000);
+    while (text.size() < length) text += pieces[rng() % std::size(pieces)];
+    const std::string replacement = replacements[rng() % std::size(replacements)];
+    const std::string expected = Model(text, replacement);
+    qxjtest::Result r = Call(remove_with, Str::Text(text), Str::Text(replacement));
+    if (expected.empty()) {
+      EXPECT_TRUE(r.nil()) << text;
+    } else {
+      EXPECT_TRUE(r.bytes() == expected) << text << " / " << replacement;
+    }
+  }
 }
 
 TEST(TagRemovalTest, HostFailuresGiveNil) {
