@@ -1,9 +1,14 @@
 // One pass over the input with at most one byte of look-ahead. Each call keeps its
-// working state in its own Encoder or Decoder, so calls may overlap.
+// working state in its own Encoder or Decoder, so calls may overlap. The encoder takes
+// runs of bytes that stand for themselves as a whole, up to where the line must be cut:
+// the same bytes and the same cuts as one byte at a time.
 #include "codecs/quoted_printable.h"
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+
+#include "codecs/quoted_printable_kernels.h"
 
 #include "frame/byte_view.h"
 #include "frame/handle.h"
@@ -65,6 +70,41 @@ class Output {
     data_[used_++] = static_cast<char>(b);
   }
 
+  // Appends k bytes as k calls of Put would, growing at the same points.
+  void PutBytes(const unsigned char *b, int32_t k) {
+    while (k > 0 && handle_ != nullptr) {
+      if (used_ >= capacity_ && !Resize(static_cast<int64_t>(used_) + 1025, 1)) return;
+      const int32_t room = capacity_ - used_;
+      const int32_t c = k < room ? k : room;
+      std::memcpy(data_ + used_, b, static_cast<size_t>(c));
+      used_ += c;
+      b += c;
+      k -= c;
+    }
+  }
+
+  // Room for `size` bytes at the end without growing, or null; Commit then counts the
+  // bytes written there.
+  unsigned char *Room(int32_t size) {
+    if (handle_ == nullptr || static_cast<int64_t>(used_) + size > capacity_) return nullptr;
+    return reinterpret_cast<unsigned char *>(data_ + used_);
+  }
+  void Commit(int32_t size) { used_ += size; }
+
+  // Appends three bytes; Put by Put only where the buffer must grow on the way.
+  void Put3(unsigned char a, unsigned char b, unsigned char c) {
+    if (handle_ != nullptr && static_cast<int64_t>(used_) + 3 <= capacity_) {
+      data_[used_] = static_cast<char>(a);
+      data_[used_ + 1] = static_cast<char>(b);
+      data_[used_ + 2] = static_cast<char>(c);
+      used_ += 3;
+      return;
+    }
+    Put(a);
+    Put(b);
+    Put(c);
+  }
+
   void PutLineBreak() {
     if (handle_ == nullptr) return;
     if (static_cast<int64_t>(used_) + 2 > capacity_ &&
@@ -115,6 +155,9 @@ struct Encoder {
   Encoder(const unsigned char *data, int32_t length, int32_t line_length)
       : in(data), n(length), line_len(line_length), fo(length) {}
 
+  // Whole blocks of sixteen bytes with no line break in them are written at once where
+  // that is fast, as long as no white space is pending.
+  const bool blocks = EncodeBlockIsFast(BestCodecSimd());
   const unsigned char *in;
   int32_t n;
   int32_t line_len;
@@ -139,9 +182,26 @@ struct Encoder {
   void EmitHexEncoded(unsigned char b) {
     if (current_line_length + 3 >= line_len - 1) SoftLineBreak();
     current_line_length += 3;
-    fo.Put('=');
-    fo.Put(static_cast<unsigned char>(kHexDigits[b >> 4]));
-    fo.Put(static_cast<unsigned char>(kHexDigits[b & 0x0F]));
+    fo.Put3('=', static_cast<unsigned char>(kHexDigits[b >> 4]),
+            static_cast<unsigned char>(kHexDigits[b & 0x0F]));
+  }
+  // Writes the run of `length` literal bytes at p as EmitLiteral would one by one: as
+  // many as the line still holds in one piece (a literal fits while column + 1 is
+  // below L - 1), then one with the soft line break it needs, and so on.
+  void EmitLiterals(const unsigned char *p, int32_t length) {
+    while (length > 0 && !fo.lost()) {
+      const int64_t room = static_cast<int64_t>(line_len) - 2 - current_line_length;
+      if (room <= 0) {
+        EmitLiteral(*p++);
+        --length;
+        continue;
+      }
+      const int32_t take = room < length ? static_cast<int32_t>(room) : length;
+      fo.PutBytes(p, take);
+      current_line_length += take;
+      p += take;
+      length -= take;
+    }
   }
   void FlushWhiteSpace() {
     if (pending_white_space != 0) {
@@ -153,16 +213,35 @@ struct Encoder {
   REALstring Run() {
     // Once the output is lost the result is nil, so the rest of the input is skipped.
     for (int32_t i = 0; i < n && !fo.lost(); ++i) {
+      if (blocks && pending_white_space == 0 && n - i >= 16) {
+        if (unsigned char *room = fo.Room(64)) {
+          const int64_t budget = static_cast<int64_t>(line_len) - 2 - current_line_length;
+          int32_t written = 0;
+          const int next = n - i > 16 ? in[i + 16] : -1;
+          const int32_t taken = EncodeBlockWith(BestCodecSimd(), in + i, next,
+                                                budget < 64 ? static_cast<int32_t>(budget) : 64,
+                                                room, &written);
+          if (taken > 0) {
+            fo.Commit(written);
+            current_line_length += written;
+            i += taken - 1;
+            continue;
+          }
+        }
+      }
       const unsigned char c = in[i];
       switch (character_class.of[c]) {
         case ByteClass::kEscape:
           FlushWhiteSpace();
           EmitHexEncoded(c);
           break;
-        case ByteClass::kLiteral:
+        case ByteClass::kLiteral: {
           FlushWhiteSpace();
-          EmitLiteral(c);
+          const int32_t run = LiteralRun(in + i, n - i);
+          EmitLiterals(in + i, run);
+          i += run - 1;
           break;
+        }
         case ByteClass::kWhiteSpace:
           FlushWhiteSpace();
           pending_white_space = c;
@@ -217,7 +296,10 @@ struct Decoder {
         continue;
       }
       if (c != '=') {
-        fo.Put(c);
+        // The bytes up to the next "=" or line break are copied as they are.
+        const int32_t run = CopiedRun(in + pos - 1, n - pos + 1);
+        fo.PutBytes(in + pos - 1, run);
+        pos += run - 1;
         continue;
       }
       if (pos >= n) break;

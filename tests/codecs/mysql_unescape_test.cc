@@ -3,6 +3,8 @@
 #include <random>
 #include <string>
 
+#include "codecs/mysql_unescape_kernels.h"
+#include "tests/codecs/kernel_test_support.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -119,6 +121,44 @@ TEST_F(MySqlUnescapeTest, UnescapesWhatAnEscaperWrote) {
     for (char &c : bytes) c = static_cast<char>(rng());
     Str s = Str::Raw(escape(bytes));
     EXPECT_TRUE(Call(unescape_, s).bytes() == bytes) << length;
+  }
+}
+
+TEST_F(MySqlUnescapeTest, TrailingBackslashAfterWholeBlocksReadsNothingPastTheInput) {
+  // The vector loops stop 17 or 33 bytes before the end, so a trailing backslash or a
+  // last escape lands in the tail at every length; the host's bytes after the text
+  // must not be taken as an escaped byte.
+  qxjhost::config().tail = {'n', '\\', 'n', '\\'};
+  for (size_t plain = 1; plain <= 70; ++plain) {
+    const std::string text(plain, 'a');
+    Str trailing = Str::Raw(text + "\\");
+    EXPECT_EQ(Call(unescape_, trailing).bytes(), text + "\\") << plain;
+    Str last = Str::Raw(text + "\\n");
+    EXPECT_EQ(Call(unescape_, last).bytes(), text + "\n") << plain;
+  }
+}
+
+TEST(MySqlUnescapeKernelsTest, EveryLevelMatchesThePlainLoop) {
+  // Between backslashes: every byte the table knows, look-alikes in the other case,
+  // and bytes above 7F.
+  const std::vector<qxjtest::KernelInput> inputs =
+      qxjtest::KernelInputs("0btnrZ\"%'_NBTZzxq \x80\xFF", "\\", 11);
+  for (qxj::CodecSimd level : qxjtest::SupportedCodecLevels()) {
+    for (const qxjtest::KernelInput &input : inputs) {
+      const int32_t n = static_cast<int32_t>(input.bytes.size());
+      std::vector<unsigned char> want(input.bytes.size() + 1);
+      const int32_t want_length = qxj::UnescapeMySQLWith(
+          qxj::CodecSimd::kPlain, reinterpret_cast<const unsigned char *>(input.bytes.data()), n,
+          want.data());
+      for (size_t offset : qxjtest::kKernelOffsets) {
+        qxjtest::ExactBytes in(input.bytes, offset);
+        qxjtest::ExactOutput out(input.bytes.size());
+        const int32_t length = qxj::UnescapeMySQLWith(level, in.data(), n, out.data());
+        ASSERT_EQ(length, want_length) << qxj::CodecSimdName(level) << " " << input.what;
+        ASSERT_EQ(0, std::memcmp(out.data(), want.data(), static_cast<size_t>(length)))
+            << qxj::CodecSimdName(level) << " " << input.what << " offset " << offset;
+      }
+    }
   }
 }
 

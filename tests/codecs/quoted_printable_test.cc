@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "codecs/quoted_printable_kernels.h"
+#include "tests/codecs/kernel_test_support.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -323,6 +325,187 @@ TEST_F(QuotedPrintableTest, OverlappingCallsDoNotInterfere) {
   for (std::thread &th : threads) th.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << t;
   EXPECT_EQ(qxjhost::Imbalance(before, qxjhost::Take(), 0), "");
+}
+
+// The encoder's rules byte by byte, as plainly as they read, for long inputs.
+std::string ModelEncode(const std::string &bytes, int64_t line_length) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  int64_t column = 0;
+  unsigned char pending = 0;
+  auto soft_break = [&] {
+    out += "=\r\n";
+    column = 0;
+  };
+  auto literal = [&](unsigned char c) {
+    if (column + 1 >= line_length - 1) soft_break();
+    column += 1;
+    out += static_cast<char>(c);
+  };
+  auto escaped = [&](unsigned char c) {
+    if (column + 3 >= line_length - 1) soft_break();
+    column += 3;
+    out += '=';
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  };
+  auto flush = [&] {
+    if (pending != 0) literal(pending);
+    pending = 0;
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r' || c == '\n') {
+      if (i + 1 < bytes.size() && bytes[i + 1] == (c == '\r' ? '\n' : '\r')) ++i;
+      if (pending != 0) escaped(pending);
+      pending = 0;
+      out += "\r\n";
+      column = 0;
+    } else if (c == '\t' || c == ' ') {
+      flush();
+      pending = c;
+    } else if (c >= 33 && c <= 126 && c != '=') {
+      flush();
+      literal(c);
+    } else {
+      flush();
+      escaped(c);
+    }
+  }
+  flush();
+  if (column > 0) soft_break();
+  return out;
+}
+
+TEST_F(QuotedPrintableTest, LongMixedInputsMatchTheRulesByteByByte) {
+  // Runs of letters long and short, white space before line breaks and at block ends,
+  // escapes in between, at line lengths that cut inside and between the runs.
+  const std::string alphabets[] = {
+      "abcdefghijklmnopqrstuvwxyz",
+      "abcdefghij \t\r\n=\xC3\xA9\x00\x7F~!",
+      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa \r\n",
+      "\xE6\xBC\xA2\xE5 \xAD\x97=",
+  };
+  std::mt19937 rng(2045);
+  for (const std::string &alphabet : alphabets) {
+    for (int size : {1, 15, 16, 17, 33, 100, 1000, 5000}) {
+      std::string bytes(static_cast<size_t>(size), '\0');
+      for (char &c : bytes) c = alphabet[rng() % alphabet.size()];
+      Str s = Str::Raw(bytes);
+      for (int32_t line_length : {2, 3, 4, 5, 6, 10, 19, 72, 76, 200, 1 << 30}) {
+        Result r = Call(encode2_, s, line_length);
+        ASSERT_TRUE(r.bytes() == ModelEncode(bytes, line_length))
+            << "size " << size << " line length " << line_length << " alphabet " << alphabet;
+      }
+    }
+  }
+}
+
+// The decoder's rules byte by byte.
+std::string ModelDecode(const std::string &text) {
+  auto value = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  auto is_break = [](char c) { return c == '\r' || c == '\n'; };
+  std::string out;
+  size_t i = 0;
+  auto skip_partner = [&](char c) {
+    if (i < text.size() && text[i] == (c == '\r' ? '\n' : '\r')) ++i;
+  };
+  while (i < text.size()) {
+    const char c = text[i++];
+    if (is_break(c)) {
+      skip_partner(c);
+      out += '\n';
+    } else if (c != '=') {
+      out += c;
+    } else if (i < text.size()) {
+      const char d = text[i];
+      if (d == ' ' || d == '\t') {
+        while (i < text.size() && !is_break(text[i])) ++i;
+        if (i < text.size()) skip_partner(text[i++]);
+      } else if (is_break(d)) {
+        ++i;
+        skip_partner(d);
+      } else {
+        const int hi = value(text[i++]);
+        if (i >= text.size()) break;
+        const int lo = value(text[i++]);
+        if (hi >= 0 && lo >= 0) out += static_cast<char>(hi * 16 + lo);
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(QuotedPrintableTest, LongMixedTextDecodesByTheRulesByteByByte) {
+  // Long copied runs, escapes valid and not, soft breaks with and without padding,
+  // and line breaks of every form.
+  const std::string alphabets[] = {
+      "abcdefghijklmnopqrstuvwxyz=",
+      "ab=3D4fG \t\r\n\xFF",
+      "=\r\n",
+  };
+  std::mt19937 rng(3301);
+  for (const std::string &alphabet : alphabets) {
+    for (int size : {1, 2, 3, 15, 16, 17, 31, 32, 33, 100, 1000, 5000}) {
+      std::string text(static_cast<size_t>(size), '\0');
+      for (char &c : text) c = alphabet[rng() % alphabet.size()];
+      Str s = Str::Raw(text);
+      Result r = Call(decode_, s);
+      const std::string want = ModelDecode(text);
+      if (want.empty()) {
+        EXPECT_TRUE(r.nil()) << qxjtest::ToHex(text);
+      } else {
+        ASSERT_TRUE(r.bytes() == want) << qxjtest::ToHex(text);
+      }
+    }
+  }
+}
+
+TEST(QuotedPrintableKernelsTest, EveryLevelMatchesThePlainLoop) {
+  // Literals, white space, line breaks and escapes, with line breaks and white space
+  // as the "escapes" so that they land at every offset and at the very end.
+  const std::vector<qxjtest::KernelInput> inputs = qxjtest::KernelInputs(
+      "az!~<>\x80\xFF=\x01", std::string("\r\n \t=\x7F\x00 !~", 10), 41);
+  const int32_t budgets[] = {-1000, -1, 0, 1, 2, 3, 4, 5, 15, 16, 17, 30, 47, 48, 49, 64, 1000};
+  for (qxj::CodecSimd level : qxjtest::SupportedCodecLevels()) {
+    for (const qxjtest::KernelInput &input : inputs) {
+      const int32_t n = static_cast<int32_t>(input.bytes.size());
+      const auto *bytes = reinterpret_cast<const unsigned char *>(input.bytes.data());
+      for (size_t offset : qxjtest::kKernelOffsets) {
+        qxjtest::ExactBytes in(input.bytes, offset);
+        ASSERT_EQ(qxj::LiteralRunWith(level, in.data(), n),
+                  qxj::LiteralRunWith(qxj::CodecSimd::kPlain, bytes, n))
+            << qxj::CodecSimdName(level) << " " << input.what << " offset " << offset;
+        ASSERT_EQ(qxj::CopiedRunWith(level, in.data(), n),
+                  qxj::CopiedRunWith(qxj::CodecSimd::kPlain, bytes, n))
+            << qxj::CodecSimdName(level) << " " << input.what << " offset " << offset;
+        if (n < 16) continue;
+        for (int32_t budget : budgets) {
+          for (int32_t at : {0, n - 16}) {
+            const int next = at + 16 < n ? bytes[at + 16] : -1;
+            unsigned char want[64];
+            int32_t want_written = -1;
+            const int32_t want_taken = qxj::EncodeBlockWith(
+                qxj::CodecSimd::kPlain, bytes + at, next, budget, want, &want_written);
+            qxjtest::ExactOutput out(64);
+            int32_t written = -1;
+            const int32_t taken =
+                qxj::EncodeBlockWith(level, in.data() + at, next, budget, out.data(), &written);
+            ASSERT_EQ(taken, want_taken) << qxj::CodecSimdName(level) << " " << input.what
+                                         << " at " << at << " budget " << budget;
+            ASSERT_EQ(written, want_written) << qxj::CodecSimdName(level) << " " << input.what;
+            ASSERT_EQ(0, std::memcmp(out.data(), want, static_cast<size_t>(written)))
+                << qxj::CodecSimdName(level) << " " << input.what << " at " << at;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

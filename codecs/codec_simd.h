@@ -1,0 +1,141 @@
+// What the codec kernels share: the instruction sets they are written for, the best one
+// this processor has, and the small pieces every left-packing kernel uses. The plugin
+// is built for any x86-64 processor, so SSE2 is always there while SSSE3 and AVX2 are
+// found at run time; the choice is made once, on first use, and is safe from any
+// thread. Elsewhere only the plain loops exist. Each kernel takes a level the
+// processor must support (CodecSimdSupported) and falls back to the nearest lower one
+// it implements.
+#ifndef QXJ_CODECS_CODEC_SIMD_H_
+#define QXJ_CODECS_CODEC_SIMD_H_
+
+#include <array>
+#include <cstdint>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QXJ_CODEC_X86 1
+#endif
+
+namespace qxj {
+
+enum class CodecSimd { kPlain, kSse2, kSsse3, kAvx2 };
+
+inline constexpr CodecSimd kAllCodecSimd[] = {CodecSimd::kPlain, CodecSimd::kSse2,
+                                              CodecSimd::kSsse3, CodecSimd::kAvx2};
+
+inline const char *CodecSimdName(CodecSimd level) {
+  switch (level) {
+    case CodecSimd::kPlain: return "plain";
+    case CodecSimd::kSse2: return "sse2";
+    case CodecSimd::kSsse3: return "ssse3";
+    case CodecSimd::kAvx2: return "avx2";
+  }
+  return "?";
+}
+
+inline bool CodecSimdSupported(CodecSimd level) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  switch (level) {
+    case CodecSimd::kPlain:
+    case CodecSimd::kSse2:
+      return true;
+    case CodecSimd::kSsse3:
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("ssse3") != 0;
+    case CodecSimd::kAvx2:
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("ssse3") != 0;
+  }
+  return false;
+#else
+  return level == CodecSimd::kPlain;
+#endif
+}
+
+// A function-local static: set once, thread-safely, on the first call.
+inline CodecSimd BestCodecSimd() {
+  static const CodecSimd best = CodecSimdSupported(CodecSimd::kAvx2)    ? CodecSimd::kAvx2
+                                : CodecSimdSupported(CodecSimd::kSsse3) ? CodecSimd::kSsse3
+                                : CodecSimdSupported(CodecSimd::kSse2)  ? CodecSimd::kSse2
+                                                                        : CodecSimd::kPlain;
+  return best;
+}
+
+// For each 8-bit mask of lanes to keep, the byte shuffle that moves the kept lanes of
+// eight to the front, in order; the lanes after them are don't-care.
+struct PackControls {
+  std::array<uint64_t, 256> shuffle;
+  std::array<uint8_t, 256> count;
+};
+
+constexpr PackControls MakePackControls() {
+  PackControls t{};
+  for (int m = 0; m < 256; ++m) {
+    uint64_t control = 0;
+    int k = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+      if ((m >> lane) & 1) control |= static_cast<uint64_t>(lane) << (8 * k++);
+    }
+    t.shuffle[m] = control;
+    t.count[m] = static_cast<uint8_t>(k);
+  }
+  return t;
+}
+
+inline constexpr PackControls kPackControls = MakePackControls();
+
+// The starts of two-byte escapes among the lanes in `m` (bit j: an escape character at
+// lane j; at most 32 lanes), read left to right: a start takes the lane after it, so
+// that lane never starts an escape itself (four backslashes are two escapes, "===" one
+// and a start). Within each run of escape characters the starts are the first, third,
+// ... lane; adding a run's first bit to m clears exactly that run, which tells the runs
+// that begin on an even lane from those that begin on an odd one. No branch: for data
+// where escape characters often come in pairs.
+inline uint64_t TwoByteEscapeStartsOfRuns(uint64_t m) {
+  constexpr uint64_t kEven = 0x5555555555555555ull;
+  const uint64_t run_starts = m & ~(m << 1);
+  const uint64_t even_runs = ((m + (run_starts & kEven)) ^ m) & m;
+  const uint64_t odd_runs = m & ~even_runs;
+  return (even_runs & kEven) | (odd_runs & ~kEven);
+}
+
+// The same, quicker where escape characters seldom follow one another.
+inline uint64_t TwoByteEscapeStarts(uint64_t m) {
+  if ((m & (m << 1)) == 0) return m;
+  return TwoByteEscapeStartsOfRuns(m);
+}
+
+// The same for three-byte escapes, which take the two lanes after them.
+inline uint64_t ThreeByteEscapeStarts(uint64_t m) {
+  if ((m & ((m << 1) | (m << 2))) == 0) return m;
+  uint64_t starts = 0;
+  while (m != 0) {
+    const uint64_t b = m & (0 - m);
+    starts |= b;
+    m &= ~(b | (b << 1) | (b << 2));
+  }
+  return starts;
+}
+
+#if defined(QXJ_CODEC_X86)
+// Stores the lanes of v whose bit is set in the low 16 bits of `keep`, in order, at p
+// and returns the position after them. Up to 16 bytes from p are written.
+__attribute__((target("ssse3"))) inline unsigned char *StorePacked16(__m128i v,
+                                                                      unsigned keep,
+                                                                      unsigned char *p) {
+  const unsigned lo = keep & 0xFF;
+  const unsigned hi = (keep >> 8) & 0xFF;
+  const __m128i control =
+      _mm_set_epi64x(static_cast<long long>(kPackControls.shuffle[hi] + 0x0808080808080808ull),
+                     static_cast<long long>(kPackControls.shuffle[lo]));
+  const __m128i packed = _mm_shuffle_epi8(v, control);
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(p), packed);
+  p += kPackControls.count[lo];
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_unpackhi_epi64(packed, packed));
+  return p + kPackControls.count[hi];
+}
+#endif
+
+}  // namespace qxj
+
+#endif  // QXJ_CODECS_CODEC_SIMD_H_

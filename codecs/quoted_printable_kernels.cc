@@ -1,0 +1,269 @@
+// Quoted-printable codec pieces. Literal and copied runs: the plain loops test byte by
+// byte; the vector loops test sixteen or thirty-two at a time and stop at the first
+// block that holds another byte. Blocks: the plain loop writes byte by byte while the text fits;
+// the SSSE3 loop finds the widths (1 or 3) of sixteen bytes, their running sums by
+// shifted adds, and so how many fit, and writes each group of four bytes with one
+// byte shuffle from their own bytes, their digits and "=".
+#include "codecs/quoted_printable_kernels.h"
+
+#include <array>
+#include <bit>
+
+namespace qxj {
+namespace {
+
+inline bool IsLiteral(unsigned char c) { return c >= 33 && c <= 126 && c != '='; }
+inline bool IsWhiteSpace(unsigned char c) { return c == '\t' || c == ' '; }
+inline bool IsLineBreak(unsigned char c) { return c == '\r' || c == '\n'; }
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+inline bool IsCopied(unsigned char c) { return c != '=' && !IsLineBreak(c); }
+
+int32_t CopiedFrom(const unsigned char *in, int32_t n, int32_t i) {
+  while (i < n && IsCopied(in[i])) ++i;
+  return i;
+}
+
+// Whether white space that ends a run must be left to the encoder: when a line break
+// follows it, it is escaped rather than written as itself.
+inline bool LineBreakAfter(const unsigned char *in, int32_t taken, int next) {
+  const int after = taken < 16 ? in[taken] : next;
+  return after == '\r' || after == '\n';
+}
+
+int32_t EncodeBlockPlain(const unsigned char *in, int next, int32_t budget, unsigned char *out,
+                         int32_t *written) {
+  int32_t taken = 0;
+  int32_t length = 0;
+  for (; taken < 16; ++taken) {
+    const unsigned char c = in[taken];
+    if (IsLineBreak(c)) break;
+    const bool as_itself = IsLiteral(c) || IsWhiteSpace(c);
+    const int32_t width = as_itself ? 1 : 3;
+    if (length + width > budget) break;
+    if (as_itself) {
+      out[length] = c;
+    } else {
+      out[length] = '=';
+      out[length + 1] = static_cast<unsigned char>(kHexDigits[c >> 4]);
+      out[length + 2] = static_cast<unsigned char>(kHexDigits[c & 15]);
+    }
+    length += width;
+  }
+  if (taken > 0 && IsWhiteSpace(in[taken - 1]) && LineBreakAfter(in, taken, next)) {
+    --taken;
+    --length;
+  }
+  *written = length;
+  return taken;
+}
+
+int32_t RunFrom(const unsigned char *in, int32_t n, int32_t i) {
+  while (i < n && IsLiteral(in[i])) ++i;
+  return i;
+}
+
+#if defined(QXJ_CODEC_X86)
+// Signed, bytes from 0x80 up are below 33.
+int32_t RunSse2(const unsigned char *in, int32_t n) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+    const __m128i literal =
+        _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')),
+                         _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(32)),
+                                       _mm_cmplt_epi8(v, _mm_set1_epi8(127))));
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(literal)) & 0xFFFF;
+    if (others != 0) return i + std::countr_zero(others);
+  }
+  return RunFrom(in, n, i);
+}
+
+__attribute__((target("avx2"))) int32_t RunAvx2(const unsigned char *in, int32_t n) {
+  int32_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+    const __m256i literal = _mm256_andnot_si256(
+        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('=')),
+        _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(32)),
+                         _mm256_cmpgt_epi8(_mm256_set1_epi8(127), v)));
+    const uint32_t others = ~static_cast<uint32_t>(_mm256_movemask_epi8(literal));
+    if (others != 0) return i + std::countr_zero(others);
+  }
+  return i + RunSse2(in + i, n - i);
+}
+
+int32_t CopiedSse2(const unsigned char *in, int32_t n) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (stops != 0) return i + std::countr_zero(stops);
+  }
+  return CopiedFrom(in, n, i);
+}
+
+__attribute__((target("avx2"))) int32_t CopiedAvx2(const unsigned char *in, int32_t n) {
+  int32_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+    const __m256i stop = _mm256_or_si256(
+        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('=')),
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
+                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+    const uint32_t stops = static_cast<uint32_t>(_mm256_movemask_epi8(stop));
+    if (stops != 0) return i + std::countr_zero(stops);
+  }
+  return i + CopiedSse2(in + i, n - i);
+}
+
+// For each 4-bit mask of escaped bytes in a group of four, the shuffle that writes the
+// group from a vector holding its four bytes (lanes 0-3), their high digits (4-7),
+// their low digits (8-11) and "=" (12), and the length of what it writes.
+struct GroupControls {
+  std::array<std::array<unsigned char, 16>, 16> shuffle;
+  std::array<unsigned char, 16> length;
+};
+
+constexpr GroupControls MakeGroupControls() {
+  GroupControls t{};
+  for (int m = 0; m < 16; ++m) {
+    std::array<unsigned char, 16> c{};
+    for (auto &lane : c) lane = 0x80;
+    int k = 0;
+    for (int j = 0; j < 4; ++j) {
+      if ((m >> j) & 1) {
+        c[k++] = 12;
+        c[k++] = static_cast<unsigned char>(4 + j);
+        c[k++] = static_cast<unsigned char>(8 + j);
+      } else {
+        c[k++] = static_cast<unsigned char>(j);
+      }
+    }
+    t.shuffle[m] = c;
+    t.length[m] = static_cast<unsigned char>(k);
+  }
+  return t;
+}
+
+alignas(16) constexpr GroupControls kGroupControls = MakeGroupControls();
+
+__attribute__((target("ssse3"))) int32_t EncodeBlockSsse3(const unsigned char *in, int next,
+                                                          int32_t budget, unsigned char *out,
+                                                          int32_t *written) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+  const __m128i line_break = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+  const __m128i white = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+  // Signed, bytes from 0x80 up are below 33.
+  const __m128i literal =
+      _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')),
+                       _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(32)),
+                                     _mm_cmplt_epi8(v, _mm_set1_epi8(127))));
+  const __m128i as_itself = _mm_or_si128(literal, white);
+  // Widths 1 and 3, and their running sums (at most 48).
+  __m128i sums = _mm_sub_epi8(_mm_set1_epi8(3), _mm_and_si128(as_itself, _mm_set1_epi8(2)));
+  sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 1));
+  sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 2));
+  sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 4));
+  sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 8));
+  const int32_t limit = budget < 0 ? 0 : budget < 64 ? budget : 64;
+  const unsigned fits = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(limit + 1)), sums)));
+  const unsigned breaks = static_cast<unsigned>(_mm_movemask_epi8(line_break)) | 0x10000;
+  const unsigned before_break = (1u << std::countr_zero(breaks)) - 1;
+  // Both masks are prefixes (the sums grow), so their common bits count what fits.
+  // (Bit counts by table: processors with SSSE3 need not have POPCNT.)
+  const unsigned both = fits & before_break;
+  int32_t taken = kPackControls.count[both & 0xFF] + kPackControls.count[both >> 8];
+  if (taken > 0 && ((static_cast<unsigned>(_mm_movemask_epi8(white)) >> (taken - 1)) & 1) &&
+      LineBreakAfter(in, taken, next)) {
+    --taken;
+  }
+  if (taken == 0) {
+    *written = 0;
+    return 0;
+  }
+  const unsigned escapes =
+      ~static_cast<unsigned>(_mm_movemask_epi8(as_itself)) & ((1u << taken) - 1);
+  *written = taken + 2 * (kPackControls.count[escapes & 0xFF] + kPackControls.count[escapes >> 8]);
+
+  const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kHexDigits));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(v, nibble));
+  const __m128i equals = _mm_set1_epi8('=');
+  const __m128i a = _mm_unpacklo_epi32(v, high);
+  const __m128i b = _mm_unpacklo_epi32(low, equals);
+  const __m128i c = _mm_unpackhi_epi32(v, high);
+  const __m128i d = _mm_unpackhi_epi32(low, equals);
+  const __m128i groups[4] = {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b),
+                             _mm_unpacklo_epi64(c, d), _mm_unpackhi_epi64(c, d)};
+  unsigned char *p = out;
+  for (int g = 0; g < 4 && 4 * g < taken; ++g) {
+    const unsigned m = (escapes >> (4 * g)) & 15;
+    const __m128i control =
+        _mm_load_si128(reinterpret_cast<const __m128i *>(kGroupControls.shuffle[m].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_shuffle_epi8(groups[g], control));
+    p += kGroupControls.length[m];
+  }
+  return taken;
+}
+#endif
+
+}  // namespace
+
+int32_t LiteralRunWith(CodecSimd level, const unsigned char *in, int32_t n) {
+  switch (level) {
+#if defined(QXJ_CODEC_X86)
+    case CodecSimd::kAvx2: return RunAvx2(in, n);
+    case CodecSimd::kSsse3:
+    case CodecSimd::kSse2: return RunSse2(in, n);
+#endif
+    default: return RunFrom(in, n, 0);
+  }
+}
+
+bool EncodeBlockIsFast(CodecSimd level) {
+#if defined(QXJ_CODEC_X86)
+  return level == CodecSimd::kSsse3 || level == CodecSimd::kAvx2;
+#else
+  (void)level;
+  return false;
+#endif
+}
+
+int32_t EncodeBlockWith(CodecSimd level, const unsigned char *in, int next, int32_t budget,
+                        unsigned char *out, int32_t *written) {
+#if defined(QXJ_CODEC_X86)
+  if (EncodeBlockIsFast(level)) return EncodeBlockSsse3(in, next, budget, out, written);
+#endif
+  (void)level;
+  return EncodeBlockPlain(in, next, budget, out, written);
+}
+
+int32_t CopiedRunWith(CodecSimd level, const unsigned char *in, int32_t n) {
+  switch (level) {
+#if defined(QXJ_CODEC_X86)
+    case CodecSimd::kAvx2: return CopiedAvx2(in, n);
+    case CodecSimd::kSsse3:
+    case CodecSimd::kSse2: return CopiedSse2(in, n);
+#endif
+    default: return CopiedFrom(in, n, 0);
+  }
+}
+
+int32_t CopiedRun(const unsigned char *in, int32_t n) {
+  return CopiedRunWith(BestCodecSimd(), in, n);
+}
+
+int32_t LiteralRun(const unsigned char *in, int32_t n) {
+  return LiteralRunWith(BestCodecSimd(), in, n);
+}
+
+}  // namespace qxj

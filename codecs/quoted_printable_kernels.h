@@ -1,0 +1,41 @@
+// Pieces of the quoted-printable encoder over buffers.
+// LiteralRun: the length of the run of bytes at the start of a buffer that are written
+// as themselves, printable ASCII (33 to 126) other than "="; nothing past the n bytes
+// at `in` is read.
+// CopiedRun: for the decoder, the length of the run at the start of a buffer of bytes
+// other than "=", CR and LF, which it copies unchanged; nothing past n is read.
+// EncodeBlock: encodes the longest run of at most 16 bytes from the start of `in` (16
+// bytes readable; `next` is the byte after them, or -1 at the end of the input) that
+// holds no CR or LF, does not end in TAB or SPACE followed by CR or LF, and whose text
+// fits in `budget` columns: literal bytes, TAB and SPACE as themselves, every other
+// byte as "=" and two upper-case digits. It returns the bytes taken (0 if none) and
+// sets *written to the length of their text; up to 64 bytes at `out` may be written.
+// Such a run is what the encoder would write byte by byte with no line break, as long
+// as no white space is pending before it.
+// Every level gives the plain loop's results.
+#ifndef QXJ_CODECS_QUOTED_PRINTABLE_KERNELS_H_
+#define QXJ_CODECS_QUOTED_PRINTABLE_KERNELS_H_
+
+#include <cstdint>
+
+#include "codecs/codec_simd.h"
+
+namespace qxj {
+
+// With the best level of this processor.
+int32_t LiteralRun(const unsigned char *in, int32_t n);
+int32_t CopiedRun(const unsigned char *in, int32_t n);
+
+// With the given level, which the processor must support.
+int32_t LiteralRunWith(CodecSimd level, const unsigned char *in, int32_t n);
+int32_t CopiedRunWith(CodecSimd level, const unsigned char *in, int32_t n);
+
+// The block step is worth taking from SSSE3 up; below that EncodeBlockWith runs the
+// plain loop.
+bool EncodeBlockIsFast(CodecSimd level);
+int32_t EncodeBlockWith(CodecSimd level, const unsigned char *in, int next, int32_t budget,
+                        unsigned char *out, int32_t *written);
+
+}  // namespace qxj
+
+#endif  // QXJ_CODECS_QUOTED_PRINTABLE_KERNELS_H_

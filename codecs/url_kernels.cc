@@ -1,0 +1,575 @@
+// URL codec loops. The plain loops are the rule, through 256-entry tables: an encoder
+// entry is the byte's text padded to four bytes and written with one store, the
+// padding landing where the next text goes or in the ten spare bytes.
+// The SSE2 loops copy the runs of bytes that pass unchanged as whole blocks and take
+// the bytes between them singly. The SSSE3 and AVX2 loops handle every block whole:
+// the encoder writes each group of four bytes with one byte shuffle from their own
+// bytes, their digits and "%", chosen by which of the four are escaped; the decoder
+// takes each lane as its byte or, under a "%", the byte of the two digits after it
+// (from loads one and two bytes on), and squeezes out the lanes the escapes consumed.
+#include "codecs/url_kernels.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace qxj {
+namespace {
+
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+struct Escape {
+  char text[3];
+  unsigned char length;
+};
+static_assert(sizeof(Escape) == 4);
+
+using EscapeTable = std::array<Escape, 256>;
+
+constexpr bool StandsForItself(int b) {
+  return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+         b == '!' || b == '*' || b == '-' || b == '.' || b == '@' || b == '_';
+}
+
+constexpr EscapeTable MakeEscapes(bool space_as_plus, bool escape_plus) {
+  EscapeTable t{};
+  for (int b = 0; b < 256; ++b) {
+    if (StandsForItself(b)) {
+      t[b] = {{static_cast<char>(b), 0, 0}, 1};
+    } else {
+      t[b] = {{'%', kDigits[b >> 4], kDigits[b & 15]}, 3};
+    }
+  }
+  if (space_as_plus) t[' '] = {{'+', 0, 0}, 1};
+  t['+'] = escape_plus ? Escape{{'%', '2', 'B'}, 3} : Escape{{'+', 0, 0}, 1};
+  return t;
+}
+
+// Indexed by options AND 3.
+constexpr EscapeTable kEscapes[4] = {
+    MakeEscapes(false, false),  // "%20", "+"
+    MakeEscapes(true, true),    // "+", "%2B"
+    MakeEscapes(false, true),   // "%20", "%2B"
+    MakeEscapes(false, false),  // as 0
+};
+
+constexpr std::array<unsigned char, 256> MakeDigitValues() {
+  std::array<unsigned char, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<unsigned char>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<unsigned char>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<unsigned char>(c - 'a' + 10);
+  return t;
+}
+
+constexpr std::array<unsigned char, 256> MakePlainBytes(bool plus_as_space) {
+  std::array<unsigned char, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<unsigned char>(b);
+  if (plus_as_space) t['+'] = ' ';
+  return t;
+}
+
+constexpr std::array<unsigned char, 256> kDigitValues = MakeDigitValues();
+// What the decoder writes for a byte outside an escape, indexed by options AND 1.
+constexpr std::array<unsigned char, 256> kPlainBytes[2] = {MakePlainBytes(false),
+                                                           MakePlainBytes(true)};
+
+
+// Writes the text of b at p and returns the position after it.
+inline unsigned char *EncodeOne(unsigned char b, const EscapeTable &table, unsigned char *p) {
+  const Escape &e = table[b];
+  std::memcpy(p, &e, sizeof e);
+  return p + e.length;
+}
+
+inline unsigned char EscapedByte(const unsigned char *digits) {
+  return static_cast<unsigned char>((kDigitValues[digits[0]] << 4) | kDigitValues[digits[1]]);
+}
+
+// Encodes from in[i] on to the end of the input.
+int32_t EncodeTail(const unsigned char *in, int32_t n, int32_t i, const EscapeTable &table,
+                   unsigned char *p, unsigned char *out) {
+  for (; i < n; ++i) p = EncodeOne(in[i], table, p);
+  return static_cast<int32_t>(p - out);
+}
+
+int32_t EncodePlain(const unsigned char *in, int32_t n, int32_t options, unsigned char *out) {
+  return EncodeTail(in, n, 0, kEscapes[options & 3], out, out);
+}
+
+// Decodes from in[i] on to the end of the input.
+int32_t DecodeTail(const unsigned char *in, int32_t n, int32_t i, bool plus_as_space,
+                   unsigned char *p, unsigned char *out) {
+  const std::array<unsigned char, 256> &plain = kPlainBytes[plus_as_space ? 1 : 0];
+  while (i < n) {
+    if (in[i] == '%') {
+      // A digit past the end of the input counts as 0.
+      const unsigned hi = i + 1 < n ? kDigitValues[in[i + 1]] : 0;
+      const unsigned lo = i + 2 < n ? kDigitValues[in[i + 2]] : 0;
+      *p++ = static_cast<unsigned char>((hi << 4) | lo);
+      i += 3;
+    } else {
+      *p++ = plain[in[i++]];
+    }
+  }
+  return static_cast<int32_t>(p - out);
+}
+
+int32_t DecodePlain(const unsigned char *in, int32_t n, bool plus_as_space, unsigned char *out) {
+  return DecodeTail(in, n, 0, plus_as_space, out, out);
+}
+
+#if defined(QXJ_CODEC_X86)
+constexpr std::array<unsigned char, 256> MakeBitCounts() {
+  std::array<unsigned char, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<unsigned char>((b & 1) + t[b >> 1]);
+  return t;
+}
+constexpr std::array<unsigned char, 256> kBitCounts = MakeBitCounts();
+
+// A block with more escapes than this goes byte by byte, which is then faster; the
+// encoder, expecting more of the same, goes on so for kDenseBytes from its start.
+constexpr int kMaxBlockEscapes = 5;
+constexpr int32_t kDenseBytes = 128;
+
+// Lanes where x - first, taken unsigned, is below count.
+inline __m128i InRange(__m128i x, char first, char count) {
+  const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(first));
+  return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(count - 1))), d);
+}
+
+int32_t EncodeSse2(const unsigned char *in, int32_t n, int32_t options, unsigned char *out) {
+  const EscapeTable &table = kEscapes[options & 3];
+  unsigned char *p = out;
+  int32_t i = 0;
+  // Sixteen bytes at a time: the bytes that stand for themselves (a space too, when
+  // it is written as "+") are copied by whole blocks, the others escaped singly. A
+  // block is stored only while 32 input bytes remain, so that every store, at most
+  // three output bytes per input byte behind, stays inside the working buffer.
+  const bool space_as_plus = (options & 3) == 1;
+  const bool plus_stays = table['+'].length == 1;
+  const __m128i keep_plus = _mm_set1_epi8(plus_stays ? -1 : 0);
+  const __m128i space_to_plus = _mm_set1_epi8(space_as_plus ? -1 : 0);
+  const __m128i space_xor_plus = _mm_set1_epi8(' ' ^ '+');
+  auto spaces_of = [&](__m128i v) {
+    return _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), space_to_plus);
+  };
+  // The block as written when none of it is escaped.
+  auto written = [&](__m128i v) {
+    return _mm_xor_si128(v, _mm_and_si128(spaces_of(v), space_xor_plus));
+  };
+  // Lanes that are not escaped.
+  auto stays = [&](__m128i v) {
+    __m128i keep = _mm_or_si128(InRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26),
+                                InRange(v, '0', 10));
+    keep = _mm_or_si128(keep, InRange(v, '-', 2));  // "-" and "."
+    keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('!')));
+    keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
+    keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('@')));
+    keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+    keep = _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), keep_plus));
+    return _mm_or_si128(keep, spaces_of(v));
+  };
+  auto load = [&](int32_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
+  };
+  auto store = [](unsigned char *at, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(at), v);
+  };
+  while (i + 32 <= n) {
+    const __m128i block = load(i);
+    const __m128i v = written(block);
+    unsigned escapes = ~static_cast<unsigned>(_mm_movemask_epi8(stays(block))) & 0xFFFF;
+    if (escapes == 0) {
+      store(p, v);
+      p += 16;
+      i += 16;
+      continue;
+    }
+    if (kBitCounts[escapes & 0xFF] + kBitCounts[escapes >> 8] > kMaxBlockEscapes) {
+      // Dense escapes are likely to go on: take a few blocks by the table unchecked.
+      const int32_t end = i + kDenseBytes < n ? i + kDenseBytes : n;
+      for (; i < end; ++i) p = EncodeOne(in[i], table, p);
+      continue;
+    }
+    // Each run of bytes that stay is stored from a fresh load at its start.
+    int run_start = 0;
+    __m128i run = v;
+    while (escapes != 0) {
+      const int j = std::countr_zero(escapes);
+      escapes &= escapes - 1;
+      store(p, run);
+      p += j - run_start;
+      p = EncodeOne(in[i + j], table, p);
+      run_start = j + 1;
+      run = written(load(i + run_start));
+    }
+    store(p, run);
+    p += 16 - run_start;
+    i += 16;
+  }
+  return EncodeTail(in, n, i, table, p, out);
+}
+
+
+int32_t DecodeSse2(const unsigned char *in, int32_t n, bool plus_as_space, unsigned char *out) {
+  const std::array<unsigned char, 256> &plain = kPlainBytes[plus_as_space ? 1 : 0];
+  unsigned char *p = out;
+  int32_t i = 0;
+  // Sixteen bytes at a time, "+" turned into a space if asked. The runs between
+  // escapes are stored as whole blocks from a load at their start; an escape that
+  // reaches into the next block makes that block start later (skip). The output never
+  // runs ahead of the input, and 32 input bytes must remain, so that every load,
+  // store and digit stays inside.
+  const __m128i percent = _mm_set1_epi8('%');
+  const __m128i plus = _mm_set1_epi8('+');
+  const __m128i plus_to_space = _mm_set1_epi8(plus_as_space ? ('+' ^ ' ') : 0);
+  auto run_at = [&](int32_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
+    return _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, plus), plus_to_space));
+  };
+  int skip = 0;
+  for (; i + 32 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+    unsigned escapes =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, percent))) &
+        (~0u << skip);
+    if (escapes == 0 && skip == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p),
+                       _mm_xor_si128(block, _mm_and_si128(_mm_cmpeq_epi8(block, plus),
+                                                          plus_to_space)));
+      p += 16;
+      continue;
+    }
+    if (kBitCounts[escapes & 0xFF] + kBitCounts[escapes >> 8] > kMaxBlockEscapes) {
+      // Dense escapes: byte by byte to the end of the block.
+      const int32_t end = i + 16;
+      int32_t at = i + skip;
+      while (at < end) {
+        if (in[at] == '%') {
+          *p++ = EscapedByte(in + at + 1);
+          at += 3;
+        } else {
+          *p++ = plain[in[at++]];
+        }
+      }
+      skip = at - end;
+      continue;
+    }
+    int start = skip;
+    while (escapes != 0) {
+      const int j = std::countr_zero(escapes);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), run_at(i + start));
+      p += j - start;
+      *p++ = EscapedByte(in + i + j + 1);
+      start = j + 3;
+      escapes = start < 16 ? escapes & (~0u << start) : 0;
+    }
+    if (start < 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), run_at(i + start));
+      p += 16 - start;
+      skip = 0;
+    } else {
+      skip = start - 16;
+    }
+  }
+  return DecodeTail(in, n, i + skip, plus_as_space, p, out);
+}
+
+// ---- SSSE3 and AVX2 ----
+
+// The lanes of x that stand for themselves in the encoder's output; spaces too when
+// space_to_plus is all ones, "+" when keep_plus is.
+__attribute__((target("ssse3"))) inline __m128i Stays16(__m128i v, __m128i keep_plus,
+                                                          __m128i space_to_plus) {
+  __m128i keep = _mm_or_si128(InRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26),
+                              InRange(v, '0', 10));
+  keep = _mm_or_si128(keep, InRange(v, '-', 2));  // "-" and "."
+  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('!')));
+  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
+  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('@')));
+  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+  keep = _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), keep_plus));
+  return _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), space_to_plus));
+}
+
+// Lanes where x - first, taken unsigned, is below count.
+__attribute__((target("avx2"))) inline __m256i InRange32(__m256i x, char first, char count) {
+  const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(first));
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(static_cast<char>(count - 1))), d);
+}
+
+__attribute__((target("avx2"))) inline __m256i Stays32(__m256i v, __m256i keep_plus,
+                                                         __m256i space_to_plus) {
+  __m256i keep = _mm256_or_si256(InRange32(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), 'a', 26),
+                                 InRange32(v, '0', 10));
+  keep = _mm256_or_si256(keep, InRange32(v, '-', 2));  // "-" and "."
+  keep = _mm256_or_si256(keep, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('!')));
+  keep = _mm256_or_si256(keep, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('*')));
+  keep = _mm256_or_si256(keep, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('@')));
+  keep = _mm256_or_si256(keep, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('_')));
+  keep = _mm256_or_si256(
+      keep, _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('+')), keep_plus));
+  return _mm256_or_si256(
+      keep, _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')), space_to_plus));
+}
+
+// For each 4-bit mask of escaped bytes in a group of four, the shuffle that writes the
+// group from a vector holding its four bytes (lanes 0-3), their high digits (4-7),
+// their low digits (8-11) and "%" (12), and the length of what it writes.
+struct GroupControls {
+  std::array<std::array<unsigned char, 16>, 16> shuffle;
+  std::array<unsigned char, 16> length;
+};
+
+constexpr GroupControls MakeGroupControls() {
+  GroupControls t{};
+  for (int m = 0; m < 16; ++m) {
+    std::array<unsigned char, 16> c{};
+    for (auto &lane : c) lane = 0x80;
+    int k = 0;
+    for (int j = 0; j < 4; ++j) {
+      if ((m >> j) & 1) {
+        c[k++] = 12;
+        c[k++] = static_cast<unsigned char>(4 + j);
+        c[k++] = static_cast<unsigned char>(8 + j);
+      } else {
+        c[k++] = static_cast<unsigned char>(j);
+      }
+    }
+    t.shuffle[m] = c;
+    t.length[m] = static_cast<unsigned char>(k);
+  }
+  return t;
+}
+
+alignas(16) constexpr GroupControls kGroupControls = MakeGroupControls();
+
+// Writes sixteen input bytes (as written when kept: w; the input: v) whose escaped lanes
+// are the bits of `escapes`, and returns the position after them. Up to 12 bytes past
+// the text may be written.
+__attribute__((target("ssse3"))) inline unsigned char *ExpandBlock16(__m128i w, __m128i v,
+                                                                    unsigned escapes,
+                                                                    unsigned char *p) {
+  const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A',
+                                       'B', 'C', 'D', 'E', 'F');
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(v, nibble));
+  const __m128i percent = _mm_set1_epi8('%');
+  const __m128i a = _mm_unpacklo_epi32(w, high);
+  const __m128i b = _mm_unpacklo_epi32(low, percent);
+  const __m128i c = _mm_unpackhi_epi32(w, high);
+  const __m128i d = _mm_unpackhi_epi32(low, percent);
+  const __m128i groups[4] = {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b),
+                             _mm_unpacklo_epi64(c, d), _mm_unpackhi_epi64(c, d)};
+  for (int g = 0; g < 4; ++g) {
+    const unsigned m = (escapes >> (4 * g)) & 15;
+    const __m128i control =
+        _mm_load_si128(reinterpret_cast<const __m128i *>(kGroupControls.shuffle[m].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_shuffle_epi8(groups[g], control));
+    p += kGroupControls.length[m];
+  }
+  return p;
+}
+
+struct EncodeMasks {
+  bool space_as_plus;
+  bool plus_stays;
+};
+
+EncodeMasks MasksFor(int32_t options) {
+  return {(options & 3) == 1, kEscapes[options & 3]['+'].length == 1};
+}
+
+// Encodes from in[i] on, the output being at p. Before a block at input position i the
+// output holds at most 3i bytes, and the block's last store ends at most 3i + 52 bytes
+// in: within 3n + 10 as long as the block ends at or before n.
+__attribute__((target("ssse3"))) int32_t EncodeSsse3From(const unsigned char *in, int32_t n,
+                                                         int32_t i, int32_t options,
+                                                         unsigned char *p, unsigned char *out) {
+  const EncodeMasks masks = MasksFor(options);
+  const __m128i keep_plus = _mm_set1_epi8(masks.plus_stays ? -1 : 0);
+  const __m128i space_to_plus = _mm_set1_epi8(masks.space_as_plus ? -1 : 0);
+  const __m128i space_xor_plus = _mm_and_si128(space_to_plus, _mm_set1_epi8(' ' ^ '+'));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+    const __m128i w =
+        _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), space_xor_plus));
+    const unsigned escapes =
+        ~static_cast<unsigned>(_mm_movemask_epi8(Stays16(v, keep_plus, space_to_plus))) & 0xFFFF;
+    if (escapes == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), w);
+      p += 16;
+      continue;
+    }
+    p = ExpandBlock16(w, v, escapes, p);
+  }
+  return EncodeTail(in, n, i, kEscapes[options & 3], p, out);
+}
+
+// Thirty-two bytes classified at a time, written as two blocks of sixteen.
+__attribute__((target("avx2"))) int32_t EncodeAvx2(const unsigned char *in, int32_t n,
+                                                   int32_t options, unsigned char *out) {
+  const EncodeMasks masks = MasksFor(options);
+  const __m256i keep_plus = _mm256_set1_epi8(masks.plus_stays ? -1 : 0);
+  const __m256i space_to_plus = _mm256_set1_epi8(masks.space_as_plus ? -1 : 0);
+  const __m256i space_xor_plus = _mm256_and_si256(space_to_plus, _mm256_set1_epi8(' ' ^ '+'));
+  unsigned char *p = out;
+  int32_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+    const __m256i w = _mm256_xor_si256(
+        v, _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')), space_xor_plus));
+    const uint32_t escapes =
+        ~static_cast<uint32_t>(_mm256_movemask_epi8(Stays32(v, keep_plus, space_to_plus)));
+    if (escapes == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), w);
+      p += 32;
+      continue;
+    }
+    p = ExpandBlock16(_mm256_castsi256_si128(w), _mm256_castsi256_si128(v), escapes & 0xFFFF, p);
+    p = ExpandBlock16(_mm256_extracti128_si256(w, 1), _mm256_extracti128_si256(v, 1),
+                      escapes >> 16, p);
+  }
+  return EncodeSsse3From(in, n, i, options, p, out);
+}
+
+// The decoder's value of each lane as a hexadecimal digit: c - '0' when that is at most
+// 9, (c | 0x20) - 'a' + 10 when that lies in 10..15, and 0 otherwise.
+__attribute__((target("ssse3"))) inline __m128i DigitValues16(__m128i c) {
+  const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  // Unsigned x < limit, as min(x, limit - 1) == x.
+  const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+  const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  return _mm_or_si128(_mm_and_si128(is_digit, digit),
+                      _mm_and_si128(is_letter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+}
+
+__attribute__((target("avx2"))) inline __m256i DigitValues32(__m256i c) {
+  const __m256i digit = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
+  const __m256i letter =
+      _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+  const __m256i is_letter =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+  return _mm256_or_si256(_mm256_and_si256(is_digit, digit),
+                         _mm256_and_si256(is_letter, _mm256_add_epi8(letter, _mm256_set1_epi8(10))));
+}
+
+// One block of sixteen at in + i, with 18 bytes readable there. `carry` holds the
+// block's first lanes that an escape in the block before consumed (none, the first, or
+// the first two); it is set for the next block likewise. The output never runs ahead
+// of the input, so every store stays within the n bytes.
+__attribute__((target("ssse3"))) inline unsigned char *DecodeBlock16(const unsigned char *in,
+                                                                    int32_t i,
+                                                                    __m128i plus_to_space,
+                                                                    unsigned &carry,
+                                                                    unsigned char *p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+  const __m128i plain =
+      _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), plus_to_space));
+  const __m128i percent = _mm_cmpeq_epi8(v, _mm_set1_epi8('%'));
+  const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(percent)) & ~carry;
+  if ((m | carry) == 0) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), plain);
+    return p + 16;
+  }
+  const __m128i high = DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 1)));
+  const __m128i low = DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 2)));
+  // Each value is below 16, so shifting the 16-bit lanes moves no bit across bytes.
+  const __m128i escaped = _mm_or_si128(_mm_slli_epi16(high, 4), low);
+  const __m128i decoded =
+      _mm_or_si128(_mm_and_si128(percent, escaped), _mm_andnot_si128(percent, plain));
+  const uint64_t starts = ThreeByteEscapeStarts(m);
+  const unsigned drop = static_cast<unsigned>((starts << 1) | (starts << 2)) | carry;
+  carry = drop >> 16;
+  return StorePacked16(decoded, ~drop, p);
+}
+
+__attribute__((target("ssse3"))) int32_t DecodeSsse3From(const unsigned char *in, int32_t n,
+                                                         int32_t i, bool plus_as_space,
+                                                         unsigned carry, unsigned char *p,
+                                                         unsigned char *out) {
+  const __m128i plus_to_space = _mm_set1_epi8(plus_as_space ? ('+' ^ ' ') : 0);
+  for (; i + 18 <= n; i += 16) p = DecodeBlock16(in, i, plus_to_space, carry, p);
+  return DecodeTail(in, n, i + (carry == 0 ? 0 : carry == 1 ? 1 : 2), plus_as_space, p, out);
+}
+
+__attribute__((target("ssse3"))) int32_t DecodeSsse3(const unsigned char *in, int32_t n,
+                                                     bool plus_as_space, unsigned char *out) {
+  return DecodeSsse3From(in, n, 0, plus_as_space, 0, out, out);
+}
+
+// Thirty-two at a time, the rest as for SSSE3.
+__attribute__((target("avx2"))) int32_t DecodeAvx2(const unsigned char *in, int32_t n,
+                                                   bool plus_as_space, unsigned char *out) {
+  const __m256i plus_to_space = _mm256_set1_epi8(plus_as_space ? ('+' ^ ' ') : 0);
+  unsigned char *p = out;
+  int32_t i = 0;
+  unsigned carry = 0;
+  for (; i + 34 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+    const __m256i plain = _mm256_xor_si256(
+        v, _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('+')), plus_to_space));
+    const __m256i percent = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%'));
+    const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(percent)) & ~carry;
+    if ((m | carry) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), plain);
+      p += 32;
+      continue;
+    }
+    const __m256i high =
+        DigitValues32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 1)));
+    const __m256i low =
+        DigitValues32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 2)));
+    const __m256i escaped = _mm256_or_si256(_mm256_slli_epi16(high, 4), low);
+    const __m256i decoded = _mm256_blendv_epi8(plain, escaped, percent);
+    const uint64_t starts = ThreeByteEscapeStarts(m);
+    const uint64_t drop = (starts << 1) | (starts << 2) | carry;
+    carry = static_cast<unsigned>(drop >> 32);
+    const unsigned keep = ~static_cast<unsigned>(drop);
+    p = StorePacked16(_mm256_castsi256_si128(decoded), keep, p);
+    p = StorePacked16(_mm256_extracti128_si256(decoded, 1), keep >> 16, p);
+  }
+  return DecodeSsse3From(in, n, i, plus_as_space, carry, p, out);
+}
+#endif
+
+}  // namespace
+
+int32_t EncodeURLWith(CodecSimd level, const unsigned char *in, int32_t n, int32_t options,
+                      unsigned char *out) {
+  switch (level) {
+#if defined(QXJ_CODEC_X86)
+    case CodecSimd::kAvx2: return EncodeAvx2(in, n, options, out);
+    case CodecSimd::kSsse3: return EncodeSsse3From(in, n, 0, options, out, out);
+    case CodecSimd::kSse2: return EncodeSse2(in, n, options, out);
+#endif
+    default: return EncodePlain(in, n, options, out);
+  }
+}
+
+int32_t DecodeURLWith(CodecSimd level, const unsigned char *in, int32_t n, bool plus_as_space,
+                      unsigned char *out) {
+  switch (level) {
+#if defined(QXJ_CODEC_X86)
+    case CodecSimd::kAvx2: return DecodeAvx2(in, n, plus_as_space, out);
+    case CodecSimd::kSsse3: return DecodeSsse3(in, n, plus_as_space, out);
+    case CodecSimd::kSse2: return DecodeSse2(in, n, plus_as_space, out);
+#endif
+    default: return DecodePlain(in, n, plus_as_space, out);
+  }
+}
+
+int32_t EncodeURL(const unsigned char *in, int32_t n, int32_t options, unsigned char *out) {
+  return EncodeURLWith(BestCodecSimd(), in, n, options, out);
+}
+
+int32_t DecodeURL(const unsigned char *in, int32_t n, bool plus_as_space, unsigned char *out) {
+  return DecodeURLWith(BestCodecSimd(), in, n, plus_as_space, out);
+}
+
+}  // namespace qxj
+
