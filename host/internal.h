@@ -25,6 +25,7 @@ struct HostString {
   REALstringRecord record;  // references, storage, reserved, length
   std::atomic<uint32_t> encoding;
   unsigned char *buffer;    // == record.storage; text at buffer + 1, 4 tail bytes after it
+  void *allocation;         // what buffer lies in: the text is placed on a 64-byte line
 };
 
 enum class ObjectKind { kMemoryBlock, kException };

@@ -18,7 +18,7 @@ std::unordered_set<HostString *> &Strings() {
 }
 
 void FreeString(HostString *h) {
-  std::free(h->buffer);
+  std::free(h->allocation);
   delete h;
 }
 
@@ -46,11 +46,16 @@ HostString *MakeString(const void *bytes, size_t length, uint32_t encoding) {
   if (length > 0x7FFFFFFEu) return nullptr;
   auto *h = new (std::nothrow) HostString();
   if (h == nullptr) return nullptr;
-  h->buffer = static_cast<unsigned char *>(std::malloc(length + 5));
-  if (h->buffer == nullptr) {
+  // The text starts on a 64-byte boundary, as a real host's heap would place it: a
+  // text at an odd address (malloc + 1) makes every bulk copy into or out of it take
+  // the processor's slow misaligned path, which would be measured as the plugin's.
+  h->allocation = std::malloc(length + 5 + 64);
+  if (h->allocation == nullptr) {
     delete h;
     return nullptr;
   }
+  const uintptr_t raw = reinterpret_cast<uintptr_t>(h->allocation);
+  h->buffer = reinterpret_cast<unsigned char *>(((raw + 1 + 63) & ~uintptr_t{63}) - 1);
   h->buffer[0] = 0;
   if (length > 0) std::memcpy(h->buffer + 1, bytes, length);
   std::memcpy(h->buffer + 1 + length, config().tail.data(), 4);
