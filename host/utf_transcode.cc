@@ -1,6 +1,7 @@
-// Each conversion is one loop over the source: runs of ASCII move 16 units at a time,
-// everything else is decoded to a code point and encoded again. The output is sized for
-// the worst case up front, so the loop never checks for room.
+// Each conversion is one loop over the source: runs of ASCII (between UTF-16 and UTF-32,
+// of BMP characters) move 16 units at a time, everything else is decoded to a code point
+// and encoded again. The output is sized for the worst case up front, so the loop never
+// checks for room.
 #include "host/utf_transcode.h"
 
 #include <cstddef>
@@ -193,8 +194,9 @@ struct ToASCII {
   }
 };
 
-// --- ASCII runs: converts whole blocks of 16 source units while every unit of the
-// block is below 0x80, and returns the number of units converted.
+// --- Runs: AsciiBlocks() converts whole blocks of 16 source units while every unit of
+// the block is below 0x80 (or, between UTF-16 and UTF-32, a BMP character), and returns
+// the number of units converted.
 
 #if defined(__SSE2__) && !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
 
@@ -241,8 +243,57 @@ inline void StoreAsciiBlock(Byte *o, __m128i bytes) {
   }
 }
 
+// Between UTF-16 and UTF-32 a block moves whenever it holds no surrogate (and, from
+// UTF-32, nothing beyond U+FFFF), so that BMP text of any script moves in blocks.
+inline bool WideBlock16To32(const Byte *p, Byte *o) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = Load(p), b = Load(p + 16);
+  const __m128i top = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  const __m128i bad = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(a, top), surrogate),
+                                   _mm_cmpeq_epi16(_mm_and_si128(b, top), surrogate));
+  if (_mm_movemask_epi8(bad) != 0) return false;
+  Store(o, _mm_unpacklo_epi16(a, zero));
+  Store(o + 16, _mm_unpackhi_epi16(a, zero));
+  Store(o + 32, _mm_unpacklo_epi16(b, zero));
+  Store(o + 48, _mm_unpackhi_epi16(b, zero));
+  return true;
+}
+
+inline bool WideBlock32To16(const Byte *p, Byte *o) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = Load(p), b = Load(p + 16), c = Load(p + 32), d = Load(p + 48);
+  const __m128i top = _mm_set1_epi32(static_cast<int>(0xFFFFF800u));
+  const __m128i surrogate = _mm_set1_epi32(0xD800);
+  const __m128i high = _mm_srli_epi32(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), 16);
+  __m128i bad = _mm_cmpeq_epi32(_mm_and_si128(a, top), surrogate);
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(b, top), surrogate));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(c, top), surrogate));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(d, top), surrogate));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, zero)) != 0xFFFF || _mm_movemask_epi8(bad) != 0)
+    return false;
+  // Values up to 0xFFFF pack with signed saturation once moved down by 0x8000.
+  const __m128i bias32 = _mm_set1_epi32(0x8000);
+  const __m128i bias16 = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i lo = _mm_packs_epi32(_mm_sub_epi32(a, bias32), _mm_sub_epi32(b, bias32));
+  const __m128i hi = _mm_packs_epi32(_mm_sub_epi32(c, bias32), _mm_sub_epi32(d, bias32));
+  Store(o, _mm_add_epi16(lo, bias16));
+  Store(o + 16, _mm_add_epi16(hi, bias16));
+  return true;
+}
+
 template <size_t kSourceWidth, size_t kTargetWidth>
 size_t AsciiBlocks(const Byte *p, size_t units, Byte *o) {
+  if constexpr (kSourceWidth + kTargetWidth == 6) {
+    size_t done = 0;
+    while (units - done >= 16 &&
+           (kSourceWidth == 2 ? WideBlock16To32(p, o) : WideBlock32To16(p, o))) {
+      p += 16 * kSourceWidth;
+      o += 16 * kTargetWidth;
+      done += 16;
+    }
+    return done;
+  }
   size_t done = 0;
   __m128i bytes;
   while (units - done >= 16 && LoadAsciiBlock<kSourceWidth>(p, &bytes)) {
@@ -268,16 +319,21 @@ size_t Run(const Byte *p, size_t n, Byte *out) {
   constexpr size_t sw = Source::kWidth, tw = Target::kWidth;
   const Byte *const end = p + n;
   Byte *o = out;
-  bool ascii = true;  // the last character was ASCII, so another run may follow
+  // What moves in blocks: ASCII, or between UTF-16 and UTF-32 any BMP character.
+  constexpr bool wide = sw + tw == 6;
+  const auto blockable = [](uint32_t u) {
+    return wide ? (u < 0xD800 || (u >= 0xE000 && u <= 0xFFFF)) : u < 0x80;
+  };
+  bool ascii = true;  // the last character moves in blocks, so another run may follow
   while (p < end) {
     if (ascii) {
       const size_t done = AsciiBlocks<sw, tw>(p, static_cast<size_t>(end - p) / sw, o);
       p += done * sw;
       o += done * tw;
-      // The rest of the run, up to the first unit that is not ASCII.
+      // The rest of the run, up to the first unit that is not in it.
       while (static_cast<size_t>(end - p) >= sw) {
         const uint32_t u = Source::Unit(p);
-        if (u >= 0x80) break;
+        if (!blockable(u)) break;
         if constexpr (tw == 1) {
           *o = static_cast<Byte>(u);
         } else if constexpr (tw == 2) {
@@ -293,7 +349,7 @@ size_t Run(const Byte *p, size_t n, Byte *out) {
     uint32_t cp;
     p += Source::Decode(p, static_cast<size_t>(end - p), &cp);
     o = Target::Encode(cp, o);
-    ascii = cp < 0x80;
+    ascii = blockable(cp);
   }
   return static_cast<size_t>(o - out);
 }
