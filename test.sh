@@ -25,11 +25,13 @@ cmake --build "$root/build-tsan" -j "$jobs" --target qxj_tests
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/qxj_tests" \
   --gtest_filter='ConcurrencyTest.*:QuotedPrintableTest.OverlappingCallsDoNotInterfere:HostTest.ConcurrentUseKeepsEachThreadBalanced'
 
+fuzz="no fuzz targets"
 if [ -x "$root/fuzz/smoke.sh" ]; then
   "$root/fuzz/smoke.sh" "$root/build-fuzz"
+  fuzz="fuzz smoke runs"
 fi
 if [ "$memcheck" = 1 ]; then
   valgrind --error-exitcode=9 --leak-check=full --show-leak-kinds=definite,indirect \
     --errors-for-leak-kinds=definite,indirect "$root/build/qxj_tests"
 fi
-echo "all tests passed (plain, ASan+UBSan and TSan builds, fuzz smoke runs)"
+echo "all tests passed (plain, ASan+UBSan and TSan builds, $fuzz)"
