@@ -409,6 +409,75 @@ TEST(SimilarityFastTest, AgreesWithReferenceOnLongNearCopies) {
   }
 }
 
+// Every pair length up to just past two words, where the one-word forms hand over to
+// the block forms: the short forms serve whenever one text fits a word, so a short
+// text is also paired with longer ones.
+TEST(SimilarityFastTest, AgreesWithReferenceAtEveryLengthUpTo130) {
+  std::mt19937 rng(130);
+  for (const auto &alphabet : UnitAlphabets()) {
+    for (size_t n = 0; n <= 130; ++n) {
+      SCOPED_TRACE(n);
+      const Units a = RandomUnits(rng, alphabet, n);
+      ExpectFastMatchesReference(a, RandomUnits(rng, alphabet, n));
+      ExpectFastMatchesReference(a, RandomUnits(rng, alphabet, rng() % 131));
+      ExpectFastMatchesReference(a, NearCopy(rng, alphabet, a, 1 + static_cast<int>(rng() % 4)));
+    }
+  }
+}
+
+// The tables of short texts: direct by value below 256, hashed otherwise. Values that
+// agree in their low byte with a unit of the other text (256 and 0, 0x1FF and 0xFF)
+// must not be taken for it, and a text of 64 distinct units fills the hashed table
+// to its limit.
+TEST(SimilarityFastTest, ShortTablesKeepUnitsApart) {
+  std::mt19937 rng(256);
+  const std::vector<uint32_t> narrow = {0, 'a', 'b', 0x7F, 0xFF};
+  const std::vector<uint32_t> aliases = {0, 'a', 0xFF, 0x100, 0x100 + 'a', 0x1FF, 0xFF00,
+                                         0x10000, 0x100000FF};
+  for (size_t n : {1, 8, 23, 24, 25, 40, 63, 64, 65, 100}) {
+    for (int round = 0; round < 20; ++round) {
+      const Units a = RandomUnits(rng, narrow, n);
+      ExpectFastMatchesReference(a, RandomUnits(rng, aliases, n));
+      ExpectFastMatchesReference(a, RandomUnits(rng, aliases, 1 + rng() % 70));
+      ExpectFastMatchesReference(RandomUnits(rng, aliases, n), RandomUnits(rng, aliases, n));
+    }
+  }
+
+  // Distinct units, widely spread, with neighbours swapped, some replaced by units the
+  // other text lacks, or the whole text reversed.
+  for (size_t n : {2, 17, 32, 33, 63, 64}) {
+    for (int round = 0; round < 10; ++round) {
+      Units a(n);
+      for (size_t i = 0; i < n; ++i) a[i] = static_cast<uint32_t>(i * 0x9E3779B9u + round);
+      Units b = a;
+      for (size_t i = rng() % 2; i + 1 < n; i += 2 + rng() % 3) std::swap(b[i], b[i + 1]);
+      ExpectFastMatchesReference(a, b);
+      for (size_t i = 0; i < n; i += 1 + rng() % 5) b[i] = 0xFFFFFFFF - static_cast<uint32_t>(i);
+      ExpectFastMatchesReference(a, b);
+      ExpectFastMatchesReference(a, Units(a.rbegin(), a.rend()));
+    }
+  }
+}
+
+// A text of one word against far longer ones: the Jaro window then reaches past the
+// short text for most of the long one, and the edit distance runs one word over
+// every unit of the long text.
+TEST(SimilarityFastTest, OneWordAgainstLongTexts) {
+  std::mt19937 rng(64);
+  for (const auto &alphabet : UnitAlphabets()) {
+    for (size_t short_length : {1, 5, 32, 64}) {
+      for (size_t long_length : {129, 1000, 5000}) {
+        const Units a = RandomUnits(rng, alphabet, short_length);
+        ExpectFastMatchesReference(a, RandomUnits(rng, alphabet, long_length));
+        // The short text again, near its start, inside a long one.
+        Units b = RandomUnits(rng, alphabet, long_length);
+        std::copy(a.begin(), a.end(), b.begin() + rng() % 8);
+        ExpectFastMatchesReference(a, b);
+      }
+    }
+  }
+}
+
 TEST(SimilarityFastTest, SwapsAndEditsAtWordEdges) {
   // A swap, a substitution and a deletion placed at every position around the edges
   // of the first two words, where the carries between words matter.
