@@ -136,6 +136,39 @@ __attribute__((target("ssse3"))) inline unsigned char *StorePacked16(__m128i v,
 }
 #endif
 
+// For each 4-bit mask of escaped bytes in a group of four, the shuffle that writes the
+// group from a vector holding its four bytes (lanes 0-3), their high digits (4-7),
+// their low digits (8-11) and the escape character ("%" or "=", lane 12), and the
+// length of what it writes. Shared by the URL and quoted-printable encoders.
+struct EscapeGroupControls {
+  std::array<std::array<unsigned char, 16>, 16> shuffle;
+  std::array<unsigned char, 16> length;
+};
+
+constexpr EscapeGroupControls MakeEscapeGroupControls() {
+  EscapeGroupControls t{};
+  for (int m = 0; m < 16; ++m) {
+    std::array<unsigned char, 16> c{};
+    for (auto &lane : c) lane = 0x80;
+    int k = 0;
+    for (int j = 0; j < 4; ++j) {
+      if ((m >> j) & 1) {
+        c[k++] = 12;
+        c[k++] = static_cast<unsigned char>(4 + j);
+        c[k++] = static_cast<unsigned char>(8 + j);
+      } else {
+        c[k++] = static_cast<unsigned char>(j);
+      }
+    }
+    t.shuffle[m] = c;
+    t.length[m] = static_cast<unsigned char>(k);
+  }
+  return t;
+}
+
+alignas(16) inline constexpr EscapeGroupControls kEscapeGroupControls =
+    MakeEscapeGroupControls();
+
 }  // namespace qxj
 
 #endif  // QXJ_CODECS_CODEC_SIMD_H_

@@ -121,37 +121,6 @@ __attribute__((target("avx2"))) int32_t CopiedAvx2(const unsigned char *in, int3
   return i + CopiedSse2(in + i, n - i);
 }
 
-// For each 4-bit mask of escaped bytes in a group of four, the shuffle that writes the
-// group from a vector holding its four bytes (lanes 0-3), their high digits (4-7),
-// their low digits (8-11) and "=" (12), and the length of what it writes.
-struct GroupControls {
-  std::array<std::array<unsigned char, 16>, 16> shuffle;
-  std::array<unsigned char, 16> length;
-};
-
-constexpr GroupControls MakeGroupControls() {
-  GroupControls t{};
-  for (int m = 0; m < 16; ++m) {
-    std::array<unsigned char, 16> c{};
-    for (auto &lane : c) lane = 0x80;
-    int k = 0;
-    for (int j = 0; j < 4; ++j) {
-      if ((m >> j) & 1) {
-        c[k++] = 12;
-        c[k++] = static_cast<unsigned char>(4 + j);
-        c[k++] = static_cast<unsigned char>(8 + j);
-      } else {
-        c[k++] = static_cast<unsigned char>(j);
-      }
-    }
-    t.shuffle[m] = c;
-    t.length[m] = static_cast<unsigned char>(k);
-  }
-  return t;
-}
-
-alignas(16) constexpr GroupControls kGroupControls = MakeGroupControls();
-
 __attribute__((target("ssse3"))) int32_t EncodeBlockSsse3(const unsigned char *in, int next,
                                                           int32_t budget, unsigned char *out,
                                                           int32_t *written) {
@@ -208,9 +177,9 @@ __attribute__((target("ssse3"))) int32_t EncodeBlockSsse3(const unsigned char *i
   for (int g = 0; g < 4 && 4 * g < taken; ++g) {
     const unsigned m = (escapes >> (4 * g)) & 15;
     const __m128i control =
-        _mm_load_si128(reinterpret_cast<const __m128i *>(kGroupControls.shuffle[m].data()));
+        _mm_load_si128(reinterpret_cast<const __m128i *>(kEscapeGroupControls.shuffle[m].data()));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_shuffle_epi8(groups[g], control));
-    p += kGroupControls.length[m];
+    p += kEscapeGroupControls.length[m];
   }
   return taken;
 }

@@ -314,37 +314,6 @@ __attribute__((target("avx2"))) inline __m256i Stays32(__m256i v, __m256i keep_p
       keep, _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')), space_to_plus));
 }
 
-// For each 4-bit mask of escaped bytes in a group of four, the shuffle that writes the
-// group from a vector holding its four bytes (lanes 0-3), their high digits (4-7),
-// their low digits (8-11) and "%" (12), and the length of what it writes.
-struct GroupControls {
-  std::array<std::array<unsigned char, 16>, 16> shuffle;
-  std::array<unsigned char, 16> length;
-};
-
-constexpr GroupControls MakeGroupControls() {
-  GroupControls t{};
-  for (int m = 0; m < 16; ++m) {
-    std::array<unsigned char, 16> c{};
-    for (auto &lane : c) lane = 0x80;
-    int k = 0;
-    for (int j = 0; j < 4; ++j) {
-      if ((m >> j) & 1) {
-        c[k++] = 12;
-        c[k++] = static_cast<unsigned char>(4 + j);
-        c[k++] = static_cast<unsigned char>(8 + j);
-      } else {
-        c[k++] = static_cast<unsigned char>(j);
-      }
-    }
-    t.shuffle[m] = c;
-    t.length[m] = static_cast<unsigned char>(k);
-  }
-  return t;
-}
-
-alignas(16) constexpr GroupControls kGroupControls = MakeGroupControls();
-
 // Writes sixteen input bytes (as written when kept: w; the input: v) whose escaped lanes
 // are the bits of `escapes`, and returns the position after them. Up to 12 bytes past
 // the text may be written.
@@ -366,9 +335,9 @@ __attribute__((target("ssse3"))) inline unsigned char *ExpandBlock16(__m128i w, 
   for (int g = 0; g < 4; ++g) {
     const unsigned m = (escapes >> (4 * g)) & 15;
     const __m128i control =
-        _mm_load_si128(reinterpret_cast<const __m128i *>(kGroupControls.shuffle[m].data()));
+        _mm_load_si128(reinterpret_cast<const __m128i *>(kEscapeGroupControls.shuffle[m].data()));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_shuffle_epi8(groups[g], control));
-    p += kGroupControls.length[m];
+    p += kEscapeGroupControls.length[m];
   }
   return p;
 }
