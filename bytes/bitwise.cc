@@ -15,10 +15,6 @@
 
 namespace {
 
-struct FreeDeleter {
-  void operator()(unsigned char *p) const { std::free(p); }
-};
-
 REALstring Bitwise(REALstring a, REALstring b, qxj::BitwiseOp op) {
   if (a == nullptr || b == nullptr) return nullptr;
   const qxj::rbData va(a);
@@ -32,11 +28,10 @@ REALstring Bitwise(REALstring a, REALstring b, qxj::BitwiseOp op) {
   // the combination.
   const int64_t size = static_cast<int64_t>(la) + 5;
   if (size > qxj::kMaxAllocation) return nullptr;
-  std::unique_ptr<unsigned char, FreeDeleter> out(
-      static_cast<unsigned char *>(std::malloc(static_cast<size_t>(size))));
-  if (out == nullptr) return nullptr;
-  qxj::CombineBytes(op, out.get(), va.data(), la, vb.data(), lb);
-  return qxj::BuildHostString(out.get(), static_cast<int32_t>(la), kEncodingRawBytes);
+  qxj::ScratchBuffer out(size, qxj::ScratchBuffer::kUninitialized);
+  if (!out.ok()) return nullptr;
+  qxj::CombineBytes(op, out.data(), va.data(), la, vb.data(), lb);
+  return qxj::BuildHostString(out.data(), static_cast<int32_t>(la), kEncodingRawBytes);
 }
 
 }  // namespace

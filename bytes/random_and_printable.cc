@@ -12,14 +12,6 @@
 #include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
 
-namespace {
-
-struct FreeDeleter {
-  void operator()(unsigned char *p) const { std::free(p); }
-};
-
-}  // namespace
-
 extern "C" {
 
 REALstring RandomBytesStringQXJ(int32_t Length, unsigned char ASCII) {
@@ -43,12 +35,11 @@ REALstring ReplaceNonPrintableCharactersQXJ(REALstring s, int32_t replacevalue) 
   if (v.empty()) return nullptr;
   // Every byte of the buffer is written, so it is not zero-filled first: at large
   // sizes that would cost as much as the replacement.
-  std::unique_ptr<unsigned char, FreeDeleter> out(
-      static_cast<unsigned char *>(std::malloc(static_cast<size_t>(v.length()))));
-  if (out == nullptr) return nullptr;
+  qxj::ScratchBuffer out(v.length(), qxj::ScratchBuffer::kUninitialized);
+  if (!out.ok()) return nullptr;
   const unsigned char replacement = static_cast<unsigned char>(replacevalue & 0xFF);
-  qxj::ReplaceNonPrintable(out.get(), v.data(), static_cast<size_t>(v.length()), replacement);
-  return qxj::BuildHostString(out.get(), v.length(), kEncodingASCII);
+  qxj::ReplaceNonPrintable(out.data(), v.data(), static_cast<size_t>(v.length()), replacement);
+  return qxj::BuildHostString(out.data(), v.length(), kEncodingASCII);
 }
 
 }

@@ -3,7 +3,7 @@
 #include "codecs/hex.h"
 
 #include "codecs/hex_kernels.h"
-#include "codecs/work_buffer.h"
+#include "frame/scratch_buffer.h"
 #include "frame/byte_view.h"
 #include "frame/string_builder.h"
 #include "frame/text_view.h"
@@ -23,7 +23,7 @@ REALstring EncodingToHex(REALstring s) {
   const int32_t n = view.length();
   if (view.data() == nullptr || n <= 0 || n > kMaxEncodeInput) return nullptr;
   const int64_t size = 2 * static_cast<int64_t>(n);
-  qxj::WorkBuffer out(size);
+  qxj::ScratchBuffer out(size, qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   qxj::EncodeHex(view.data(), n, out.data());
   return qxj::BuildHostString(out.data(), static_cast<int32_t>(size), kEncodingASCII);
@@ -34,7 +34,7 @@ REALstring DecodingToHex(REALstring s) {
   const int32_t n = text.ASCIILength();
   if (n < 2) return nullptr;
   const int32_t k = n / 2;
-  qxj::WorkBuffer out(k);
+  qxj::ScratchBuffer out(k, qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   qxj::DecodeHex(reinterpret_cast<const unsigned char *>(text.ASCII()), k, out.data());
   return qxj::BuildHostString(out.data(), k, kEncodingRawBytes);

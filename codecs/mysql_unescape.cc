@@ -3,7 +3,7 @@
 #include "codecs/mysql_unescape.h"
 
 #include "codecs/mysql_unescape_kernels.h"
-#include "codecs/work_buffer.h"
+#include "frame/scratch_buffer.h"
 #include "frame/byte_view.h"
 #include "frame/string_builder.h"
 
@@ -14,7 +14,7 @@ REALstring DecodingFromMySQL(REALstring s) {
   qxj::rbData view(s);
   const int32_t n = view.length();
   if (view.data() == nullptr || n <= 0) return nullptr;
-  qxj::WorkBuffer out(n);
+  qxj::ScratchBuffer out(n, qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   const int32_t m = qxj::UnescapeMySQL(view.data(), n, out.data());
   return qxj::BuildHostString(out.data(), m, kEncodingRawBytes);

@@ -3,7 +3,7 @@
 #include "codecs/url.h"
 
 #include "codecs/url_kernels.h"
-#include "codecs/work_buffer.h"
+#include "frame/scratch_buffer.h"
 #include "frame/byte_view.h"
 #include "frame/string_builder.h"
 
@@ -16,7 +16,8 @@ REALstring EncodingToURL2(REALstring s, int32_t options) {
   qxj::rbData view(s);
   const int32_t n = view.length();
   if (view.data() == nullptr || n <= 0) return nullptr;
-  qxj::WorkBuffer out(3 * static_cast<int64_t>(n) + qxj::kURLEncodeSlack);
+  qxj::ScratchBuffer out(3 * static_cast<int64_t>(n) + qxj::kURLEncodeSlack,
+                         qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   const int32_t m = qxj::EncodeURL(view.data(), n, options, out.data());
   return qxj::BuildHostString(out.data(), m, kEncodingASCII);
@@ -30,7 +31,7 @@ REALstring DecodingToURL2(REALstring s, int32_t options) {
   qxj::rbData view(s);
   const int32_t n = view.length();
   if (view.data() == nullptr || n <= 0) return nullptr;
-  qxj::WorkBuffer out(n);
+  qxj::ScratchBuffer out(n, qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   const int32_t m = qxj::DecodeURL(view.data(), n, plus_as_space, out.data());
   return qxj::BuildHostString(out.data(), m, kEncodingRawBytes);

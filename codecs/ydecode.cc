@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "codecs/work_buffer.h"
+#include "frame/scratch_buffer.h"
 #include "codecs/ydecode_kernels.h"
 #include "frame/byte_view.h"
 #include "frame/exceptions.h"
@@ -18,7 +18,7 @@ REALmemoryBlock yDecodeQXJm(REALmemoryBlock data) {
   qxj::rbData view(data);
   const int32_t n = view.length();
   if (view.data() == nullptr || n <= 0) return nullptr;
-  qxj::WorkBuffer out(n);
+  qxj::ScratchBuffer out(n, qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   const int32_t m = qxj::DecodeYEnc(view.data(), n, out.data());
 
@@ -44,7 +44,7 @@ REALstring yDecodeQXJs(REALstring data) {
   qxj::rbData view(data);
   const int32_t n = view.length();
   if (view.data() == nullptr || n <= 0) return nullptr;
-  qxj::WorkBuffer out(n);
+  qxj::ScratchBuffer out(n, qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   const int32_t m = qxj::DecodeYEnc(view.data(), n, out.data());
   return qxj::BuildHostString(out.data(), m, kEncodingRawBytes);
