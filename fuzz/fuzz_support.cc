@@ -1,0 +1,264 @@
+// Plugin instances, argument decoding and balance-checked calls for the fuzz targets.
+#include "fuzz/fuzz_support.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace qxjfuzz {
+
+const uint32_t kLabels[8] = {kEncodingRawBytes, kEncodingASCII,     kEncodingUTF8,
+                             kEncodingUTF16,    kEncodingUTF32,     kEncodingMacRoman,
+                             kEncodingWindowsLatin1, kEncodingLatin1};
+
+namespace {
+
+const char *PluginPath() {
+  const char *env = std::getenv("QXJ_FUZZ_PLUGIN");
+  if (env != nullptr && *env != '\0') return env;
+  return QXJ_FUZZ_PLUGIN_PATH;
+}
+
+void Configure(const Variant &v) {
+  qxjhost::Config &c = qxjhost::config();
+  c.hidden.clear();
+  if (v.no_string_data) c.hidden.insert("PluginGetStringData");
+}
+
+std::vector<Variant> LoadAll() {
+  std::vector<Variant> out;
+  out.push_back({"2013.03 host", 2013.03, false, nullptr, {}});
+  out.push_back({"2012.5 host", 2012.5, false, nullptr, {}});
+  out.push_back({"2011.0 host", 2011.0, false, nullptr, {}});
+  out.push_back({"host without a version", std::nullopt, false, nullptr, {}});
+  out.push_back({"2013.03 host without PluginGetStringData", 2013.03, true, nullptr, {}});
+  for (Variant &v : out) {
+    qxjhost::Reset();
+    qxjhost::config().version = v.version;
+    Configure(v);
+    std::string error;
+    v.plugin = qxjhost::Plugin::Load(PluginPath(), &error);
+    if (v.plugin == nullptr) Fail("cannot load the plugin for the %s: %s", v.name, error.c_str());
+    if (v.plugin->methods().size() != 47)
+      Fail("the %s registered %zu methods, not 47", v.name, v.plugin->methods().size());
+    for (const qxjhost::Method &m : v.plugin->methods()) {
+      qxjtest::Signature sig;
+      if (!qxjtest::ParseDeclaration(m.declaration, &sig))
+        Fail("cannot parse the declaration \"%s\"", m.declaration.c_str());
+      v.signatures.push_back(std::move(sig));
+    }
+    if (&v != &out[0]) {
+      for (size_t i = 0; i < 47; ++i)
+        if (v.plugin->methods()[i].declaration != out[0].plugin->methods()[i].declaration)
+          Fail("method %zu differs between plugin instances", i);
+    }
+  }
+  qxjhost::Reset();
+  return out;
+}
+
+}  // namespace
+
+std::vector<Variant> &Variants() {
+  static std::vector<Variant> *variants = new std::vector<Variant>(LoadAll());
+  return *variants;
+}
+
+void Enter(const Variant &v, bool tail) {
+  Configure(v);
+  qxjhost::config().tail = tail ? std::array<unsigned char, 4>{0x5A, 0xA5, 0xFF, 0x01}
+                                : std::array<unsigned char, 4>{0, 0, 0, 0};
+}
+
+void Fail(const char *format, ...) {
+  std::fprintf(stderr, "\n==== property broken: ");
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(stderr, format, ap);
+  va_end(ap);
+  std::fprintf(stderr, "\n");
+  std::fflush(stderr);
+  std::abort();
+}
+
+uint8_t Reader::Byte() {
+  if (n_ == 0) return 0;
+  --n_;
+  return *p_++;
+}
+
+uint32_t Reader::U32() {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(Byte()) << (8 * i);
+  return v;
+}
+
+int32_t Reader::Int() {
+  static const int32_t kEdges[] = {
+      std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min() + 1,
+      -65536, -46, -2, -1, 0, 1, 2, 3, 4, 5, 8, 16, 46, 63, 72, 76, 127, 128, 255, 256, 319,
+      1000, 4096, 65535, 65536, 0x3FFFFFFF, 0x40000000, 715827879, 715827880, 1073741823,
+      1073741824, 0x7FFFFFF0, 0x7FFFFFFE, std::numeric_limits<int32_t>::max()};
+  const uint8_t s = Byte();
+  if (s < 0x60) return static_cast<int32_t>(s) - 16;
+  if (s < 0x80) return kEdges[(s - 0x60) % std::size(kEdges)];
+  return static_cast<int32_t>(U32());
+}
+
+double Reader::Double() {
+  static const double kEdges[] = {
+      0.0, -0.0, 1.0, -1.0, 0.1, 0.3, 1.0 / 3, -1.0 / 3, 4.0 / 3, 2.0, 1.5, 0.25, 99.99, 5.55,
+      123.456, -123.456, 3.141592653589793, 1.0 / 7, 1e-5, 1e-7, 1e-100, 1e20, 1e300, -1e300,
+      std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+      std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+      -std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::quiet_NaN(),
+      -std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+      -std::numeric_limits<double>::infinity(), 11111111111111.0, 111111111111111.0,
+      1234567890123456.0, 123456789012.34567, 1000000000000000.5, 12345.678, -0.5,
+      9007199254740993.0, 0.5, 0.95, 0.05, 1e15, 1e16, 999999999999999.9};
+  const uint8_t s = Byte();
+  if (s < 0x80) return kEdges[s % std::size(kEdges)];
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(Byte()) << (8 * i);
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+std::string Reader::Take(size_t count) {
+  if (count > n_) count = n_;
+  std::string out(reinterpret_cast<const char *>(p_), count);
+  p_ += count;
+  n_ -= count;
+  return out;
+}
+
+std::string Reader::Chunk(bool last) {
+  if (last) return Rest();
+  return Take(Byte());
+}
+
+Arena::~Arena() {
+  for (REALstring s : strings_) qxjhost::Release(s);
+  for (REALmemoryBlock m : blocks_) qxjhost::ReleaseBlock(m);
+}
+
+REALstring Arena::Raw(std::string_view bytes, uint32_t label) {
+  REALstring s = qxjhost::NewString(bytes, label);
+  strings_.push_back(s);
+  return s;
+}
+
+REALstring Arena::Text(std::string_view utf8, uint32_t label) {
+  REALstring s = qxjhost::NewText(utf8, label);
+  strings_.push_back(s);
+  return s;
+}
+
+REALmemoryBlock Arena::Block(std::string_view bytes) {
+  REALmemoryBlock m = qxjhost::NewMemoryBlock(bytes);
+  blocks_.push_back(m);
+  return m;
+}
+
+void Arena::Adopt(const qxjtest::Value &v) {
+  if (v.type == qxjtest::Type::kString && v.s != nullptr) strings_.push_back(v.s);
+  if (v.type == qxjtest::Type::kMemoryBlock && v.m != nullptr) blocks_.push_back(v.m);
+}
+
+REALstring ReadString(Reader &in, Arena &arena, bool last) {
+  const uint8_t h = in.Byte();
+  if ((h & 0x0F) == 0x0F) return nullptr;
+  const uint32_t label = kLabels[h & 7];
+  std::string bytes = in.Chunk(last);
+  if (h & 0x08) return arena.Text(bytes, label);
+  return arena.Raw(bytes, label);
+}
+
+std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+std::string DescribeArgs(const std::vector<qxjtest::Value> &args) {
+  std::string out;
+  for (const qxjtest::Value &a : args) {
+    if (!out.empty()) out += ", ";
+    out += qxjtest::Describe(a);
+  }
+  return out;
+}
+
+qxjtest::Value Call(const Variant &v, size_t index, const std::vector<qxjtest::Value> &args,
+                    Arena &arena, bool may_raise) {
+  const qxjhost::Method &m = v.plugin->methods()[index];
+  const qxjtest::Signature &sig = v.signatures[index];
+  qxjhost::TakeException();
+  const qxjhost::Snapshot before = qxjhost::Take();
+  qxjtest::Value r;
+  if (!qxjtest::Invoke(m.function, sig, args, &r))
+    Fail("cannot call \"%s\" with these arguments", m.declaration.c_str());
+  std::optional<qxjhost::RaisedException> raised = qxjhost::TakeException();
+  const qxjhost::Snapshot after = qxjhost::Take();
+  arena.Adopt(r);
+  const int new_strings = r.type == qxjtest::Type::kString && r.s != nullptr ? 1 : 0;
+  const int new_objects = r.type == qxjtest::Type::kMemoryBlock && r.m != nullptr ? 1 : 0;
+  const std::string imbalance = qxjhost::Imbalance(before, after, new_strings, new_objects);
+  if (!imbalance.empty())
+    Fail("reference balance after \"%s\" on the %s (tail %s): %s\n  arguments: %s\n  result: %s",
+         m.declaration.c_str(), v.name, qxjhost::config().tail[0] ? "on" : "off",
+         imbalance.c_str(), DescribeArgs(args).c_str(), qxjtest::Describe(r).c_str());
+  if (raised.has_value() && !may_raise)
+    Fail("\"%s\" on the %s raised %s (\"%s\")\n  arguments: %s", m.declaration.c_str(), v.name,
+         raised->class_name.c_str(), raised->message.value_or("<nil>").c_str(),
+         DescribeArgs(args).c_str());
+  return r;
+}
+
+qxjtest::Value Call(const Variant &v, std::string_view declaration,
+                    const std::vector<qxjtest::Value> &args, Arena &arena) {
+  return Call(v, IndexOf(declaration), args, arena);
+}
+
+size_t IndexOf(std::string_view declaration) {
+  const std::vector<qxjhost::Method> &methods = Variants()[0].plugin->methods();
+  for (size_t i = 0; i < methods.size(); ++i)
+    if (methods[i].declaration == declaration) return i;
+  Fail("not registered: \"%.*s\"", static_cast<int>(declaration.size()), declaration.data());
+}
+
+qxjtest::Value S(REALstring s) {
+  qxjtest::Value v;
+  v.type = qxjtest::Type::kString;
+  v.s = s;
+  return v;
+}
+
+qxjtest::Value I(int32_t i) {
+  qxjtest::Value v;
+  v.type = qxjtest::Type::kInteger;
+  v.i = i;
+  return v;
+}
+
+std::string BytesOf(const qxjtest::Value &v) { return qxjhost::Bytes(v.s); }
+
+std::string Utf16Of(std::string_view bytes, uint32_t label) {
+  if (label == kEncodingUTF16) return std::string(bytes.substr(0, bytes.size() & ~size_t{1}));
+  std::string out;
+  const uint32_t from = label == kEncodingRawBytes ? kEncodingMacRoman : label;
+  if (!qxjhost::Convert(bytes, from, kEncodingUTF16, &out))
+    Fail("the host cannot convert from 0x%X", from);
+  return out;
+}
+
+}  // namespace qxjfuzz

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets and runs each one briefly on a copy of its seed corpus.
+# Usage: fuzz/smoke.sh [build-dir]   (default: <repo>/build-fuzz)
+# Environment: QXJ_FUZZ_SECONDS (default 10) per target.
+# Exits non-zero when a target crashes or breaks a property; exits 0 with a message
+# when the compiler has no libFuzzer runtime.
+set -euo pipefail
+fuzz_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$fuzz_dir/.." && pwd)"
+build="${1:-$root/build-fuzz}"
+seconds="${QXJ_FUZZ_SECONDS:-10}"
+
+if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
+  export CC="${CC:-clang}" CXX="${CXX:-clang++}"
+else
+  echo "fuzz smoke: clang not found; the fuzz targets need clang's libFuzzer. Skipped."
+  exit 0
+fi
+
+mkdir -p "$build"
+cmake -S "$fuzz_dir" -B "$build" -G Ninja >"$build/configure.log" 2>&1 || {
+  cat "$build/configure.log"
+  exit 1
+}
+targets="$(cat "$build/fuzz_targets.txt" 2>/dev/null || true)"
+if [ -z "$targets" ]; then
+  echo "fuzz smoke: $CXX has no libFuzzer runtime (-fsanitize=fuzzer); the fuzz targets are skipped."
+  exit 0
+fi
+cmake --build "$build" -j "$(nproc)"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=64}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+status=0
+for target in $targets; do
+  mkdir -p "$work/$target"
+  cp "$fuzz_dir/corpus/$target/"* "$work/$target/" 2>/dev/null || true
+  echo "fuzz smoke: $target for ${seconds}s"
+  if ! (cd "$work" && "$build/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+        -malloc_limit_mb=1024 -rss_limit_mb=3072 -dict="$fuzz_dir/qxj.dict" \
+        -print_final_stats=1 "$work/$target" >"$work/$target.log" 2>&1); then
+    tail -n 60 "$work/$target.log"
+    echo "fuzz smoke: $target FAILED; the input is in the log above (crash-*/leak-*/timeout-*)."
+    for f in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
+      [ -e "$f" ] && { mkdir -p "$build/artifacts"; cp "$f" "$build/artifacts/"; }
+    done
+    status=1
+  else
+    grep -E "^stat::number_of_executed_units" "$work/$target.log" || true
+  fi
+done
+[ "$status" -eq 0 ] && echo "fuzz smoke: all targets ran clean"
+exit "$status"
