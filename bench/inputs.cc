@@ -147,4 +147,52 @@ std::string Make(Kind kind, size_t size) {
   return std::string();
 }
 
+const char *KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kProse: return "prose";
+    case Kind::kMarkup: return "markup";
+    case Kind::kMixed: return "mixed";
+    case Kind::kLatin1Text: return "latin1";
+    case Kind::kRandom: return "random";
+    case Kind::kHex: return "hex";
+    case Kind::kPercent: return "percent";
+    case Kind::kQuoted: return "quoted";
+    case Kind::kEntities: return "entities";
+    case Kind::kSQL: return "sql";
+    case Kind::kYEnc: return "yenc";
+    case Kind::kMySQL: return "mysql";
+  }
+  return "unknown";
+}
+
+std::pair<std::string, std::string> MakePair(size_t units) {
+  // Prose with no line breaks; lengths are forced to `units` at the end so that both
+  // texts have the same count whatever the edits did.
+  std::string a = Make(Kind::kProse, units);
+  a.resize(units, ' ');
+  std::string b;
+  b.reserve(units + 16);
+  Rng r;
+  r.s ^= units * 0x2545F4914F6CDD1Dull;
+  for (size_t i = 0; i < a.size(); ++i) {
+    switch (r.Below(48)) {
+      case 0: b += static_cast<char>('a' + r.Below(26)); break;  // substitution
+      case 1:  // two neighbours swapped
+        if (i + 1 < a.size()) {
+          b += a[i + 1];
+          b += a[i];
+          ++i;
+        } else {
+          b += a[i];
+        }
+        break;
+      case 2: b += a[i]; b += static_cast<char>('a' + r.Below(26)); break;  // insertion
+      case 3: break;                                                        // deletion
+      default: b += a[i];
+    }
+  }
+  b.resize(units, ' ');
+  return {a, b};
+}
+
 }  // namespace qxjbench

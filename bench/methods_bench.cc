@@ -1,100 +1,97 @@
-// Throughput of every method, called through the reference host on the dlopened
-// plugin as a host calls it, at about 64 bytes, 64 KiB and 16 MiB, with each row's
-// ratio to a memcpy of the same size.
+// Throughput of every registered method, called through the reference host on the
+// dlopened plugin as a host calls it, at about 64 bytes, 64 KiB and 16 MiB. Inputs
+// carry the encoding the method reads, so that the host converts nothing; each text
+// method has one more row with UTF-8 input, which adds the host's conversion. Bytes
+// processed are all the stored bytes the call reads (every argument), or for the
+// random generator the bytes it makes. vs_memcpy is the row's rate divided by the
+// rate of a memcpy of the same size. The similarity metrics have their own file.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/inputs.h"
 #include "host/host.h"
 #include "tests/support/invoke.h"
 
+namespace qxjbench {
 namespace {
 
-using qxjbench::Kind;
 using qxjtest::Signature;
 using qxjtest::Type;
 using qxjtest::Value;
 
 const size_t kSizes[] = {64, 64 << 10, 16 << 20};
 
-qxjhost::Plugin *g_plugin = nullptr;
-std::map<size_t, double> g_memcpy_rate;  // bytes per second
-
-// memcpy at a size, measured once before the rows run.
-double MemcpyRate(size_t size) {
-  std::string src(size, 'x'), dst(size, 'y');
-  size_t reps = std::max<size_t>(1, (256u << 20) / size);
-  double best = 0;
-  for (int trial = 0; trial < 5; ++trial) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < reps; ++i) {
-      std::memcpy(dst.data(), src.data(), size);
-      benchmark::DoNotOptimize(dst.data());
-      benchmark::ClobberMemory();
-    }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    best = std::max(best, static_cast<double>(size) * reps / s);
-  }
-  return best;
-}
-
-void BM_Memcpy(benchmark::State &state) {
-  const size_t size = state.range(0);
-  std::string src(size, 'x'), dst(size, 'y');
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), size);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
-}
-
-struct Row {
-  const char *label;        // row name
-  const char *declaration;  // the method
-  Kind kind;                // first string argument
-  uint32_t encoding;        // its label
-  std::vector<int32_t> ints;         // integer arguments, in order
-  std::vector<std::string> strings;  // further string arguments, in order
-};
-
 const uint32_t U8 = kEncodingUTF8, U16 = kEncodingUTF16, RAW = kEncodingRawBytes,
                ASC = kEncodingASCII;
 
+// An integer argument that takes the row's size (the random generator's length).
+const int32_t kSizeArgument = INT32_MIN;
+
+// How the string arguments after the first are made.
+const char kSame[] = "=same";      // a copy of the first argument, same encoding
+const char kSameUTF8[] = "=utf8";  // the first argument's text, as UTF-8
+const char kOther[] = "=other";    // other bytes of the same kind and length
+const char kPart[] = "=part";      // the input is split evenly over all such arguments
+
+struct Row {
+  const char *label;          // row name
+  const char *declaration;    // the method
+  Kind kind;                  // what the first string (or block) holds
+  uint32_t encoding;          // and its encoding id
+  std::vector<int32_t> ints;  // integer arguments, in order
+  std::vector<std::string> strings;  // further string arguments, in order (or literal UTF-8)
+  bool flag = false;       // the boolean argument, if any
+  bool per_call = false;   // work does not grow with the input: report calls per second
+};
+
+// In the order of the method table, each method's own row first.
 const std::vector<Row> &Rows() {
   static const std::vector<Row> rows = {
-      {"yDecodeMemory", "_yDecodeMemoryQXJ(data as memoryblock) as memoryblock", Kind::kYEnc, RAW, {}, {}},
-      {"yDecodeString", "_yDecodeStringQXJ(data as string) as string", Kind::kYEnc, RAW, {}, {}},
-      {"RandomBytes", "RandomBytesStringQXJ(Length as integer, ASCII as boolean=false) as string", Kind::kRandom, RAW, {}, {}},
-      {"StrCompBytes", "StrCompBytesQXJ(a as string, b as string) as integer", Kind::kRandom, RAW, {}, {"=same"}},
-      {"StrCompCharacters/same", "StrCompCharactersQXJ(a as string, b as string) as integer", Kind::kMixed, U8, {}, {"=same"}},
-      {"StrCompCharacters/UTF16vsUTF8", "StrCompCharactersQXJ(a as string, b as string) as integer", Kind::kMixed, U16, {}, {"=same-utf8"}},
-      {"CountOccurances", "CountOccurancesQXJ(s as string, find as string) as integer", Kind::kProse, U8, {}, {"the"}},
+      {"_yDecodeMemory", "_yDecodeMemoryQXJ(data as memoryblock) as memoryblock", Kind::kYEnc, RAW, {}, {}},
+      {"_yDecodeString", "_yDecodeStringQXJ(data as string) as string", Kind::kYEnc, RAW, {}, {}},
+      {"ScientificStr", "ScientificStrQXJ(d as double, digits as integer) as string", Kind::kRandom, RAW, {6}, {}, false, true},
+      {"Str", "StrQXJ(d as double) as string", Kind::kRandom, RAW, {}, {}, false, true},
+      {"RandomBytesString", "RandomBytesStringQXJ(Length as integer, ASCII as boolean=false) as string", Kind::kRandom, RAW, {kSizeArgument}, {}},
+      {"RandomBytesString/ASCII", "RandomBytesStringQXJ(Length as integer, ASCII as boolean=false) as string", Kind::kRandom, RAW, {kSizeArgument}, {}, true},
+      {"StrCompBytes", "StrCompBytesQXJ(a as string, b as string) as integer", Kind::kRandom, RAW, {}, {kSame}},
+      {"StrCompCharacters", "StrCompCharactersQXJ(a as string, b as string) as integer", Kind::kMixed, U8, {}, {kSame}},
+      {"StrCompCharacters/UTF16-UTF8", "StrCompCharactersQXJ(a as string, b as string) as integer", Kind::kMixed, U16, {}, {kSameUTF8}},
+      {"CountOccurances", "CountOccurancesQXJ(s as string, find as string) as integer", Kind::kProse, RAW, {}, {"the"}},
+      {"DetectUnicodeMarkers", "DetectUnicodeMarkersQXJ(s as string) as integer", Kind::kMixed, RAW, {}, {}, false, true},
+      {"GetUnicodeMarkers", "GetUnicodeMarkersQXJ(kind as integer) as string", Kind::kRandom, RAW, {}, {}, false, true},
       {"StringIsHTMLready", "StringIsHTMLreadyQXJ(s as string) as boolean", Kind::kProse, U8, {}, {}},
-      {"StringAND", "StringANDQXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {"0123456789abcdef"}},
-      {"StringOR", "StringORQXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {"0123456789abcdef"}},
-      {"StringXOR", "StringXORQXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {"0123456789abcdef"}},
-      {"StringXOR2", "StringXOR2QXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {"0123456789abcdef"}},
+      {"StringAND", "StringANDQXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {kOther}},
+      {"StringAND/key16", "StringANDQXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {"0123456789abcdef"}},
+      {"StringOR", "StringORQXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {kOther}},
+      {"StringOR/key16", "StringORQXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {"0123456789abcdef"}},
+      {"StringXOR", "StringXORQXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {kOther}},
+      {"StringXOR/key16", "StringXORQXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {"0123456789abcdef"}},
+      {"StringXOR2", "StringXOR2QXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {kOther}},
+      {"StringXOR2/key16", "StringXOR2QXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {"0123456789abcdef"}},
       {"UnicodeString", "UnicodeStringQXJ(s as string) as string", Kind::kMixed, U8, {}, {}},
       {"NativeString", "NativeStringQXJ(s as string) as string", Kind::kMixed, U16, {}, {}},
+      {"NativeString/UTF8", "NativeStringQXJ(s as string) as string", Kind::kMixed, U8, {}, {}},
       {"DecodingFromMySQL", "DecodingFromMySQLQXJ(s as string) as string", Kind::kMySQL, RAW, {}, {}},
       {"EncodingToHTML", "EncodingToHTMLQXJ(s as string) as string", Kind::kMixed, U16, {}, {}},
       {"EncodingToHTML/UTF8", "EncodingToHTMLQXJ(s as string) as string", Kind::kMixed, U8, {}, {}},
       {"DecodingFromHTML", "DecodingFromHTMLQXJ(s as string) as string", Kind::kEntities, U16, {}, {}},
       {"DecodingFromHTML/UTF8", "DecodingFromHTMLQXJ(s as string) as string", Kind::kEntities, U8, {}, {}},
-      {"EncodingToURL", "EncodingToURLQXJ(s as string) as string", Kind::kMixed, U8, {}, {}},
-      {"EncodingToURL/options1", "EncodingToURLQXJ(s as string, options as integer) as string", Kind::kProse, U8, {1}, {}},
-      {"DecodingFromURL", "DecodingFromURLQXJ(s as string) as string", Kind::kPercent, ASC, {}, {}},
-      {"DecodingFromURL/options1", "DecodingFromURLQXJ(s as string, options as integer) as string", Kind::kPercent, ASC, {1}, {}},
-      {"EncodingToQuotedPrintable", "EncodingToQuotedPrintableQXJ(s as string) as string", Kind::kMixed, U8, {}, {}},
-      {"EncodingToQuotedPrintable/76", "EncodingToQuotedPrintableQXJ(s as string, LineLen as integer) as string", Kind::kMixed, U8, {76}, {}},
-      {"DecodingFromQuotedPrintable", "DecodingFromQuotedPrintableQXJ(s as string) as string", Kind::kQuoted, ASC, {}, {}},
+      {"EncodingToURL", "EncodingToURLQXJ(s as string) as string", Kind::kMixed, RAW, {}, {}},
+      {"EncodingToURL/options1", "EncodingToURLQXJ(s as string, options as integer) as string", Kind::kProse, RAW, {1}, {}},
+      {"DecodingFromURL", "DecodingFromURLQXJ(s as string) as string", Kind::kPercent, RAW, {}, {}},
+      {"DecodingFromURL/options1", "DecodingFromURLQXJ(s as string, options as integer) as string", Kind::kPercent, RAW, {1}, {}},
+      {"EncodingToQuotedPrintable", "EncodingToQuotedPrintableQXJ(s as string) as string", Kind::kMixed, RAW, {}, {}},
+      {"EncodingToQuotedPrintable/76", "EncodingToQuotedPrintableQXJ(s as string, LineLen as integer) as string", Kind::kMixed, RAW, {76}, {}},
+      {"DecodingFromQuotedPrintable", "DecodingFromQuotedPrintableQXJ(s as string) as string", Kind::kQuoted, RAW, {}, {}},
       {"Hexstring", "HexstringQXJ(input as string, hexlen as integer, linelen as integer, linestart as string, lineend as string, spacer as string,filler as string) as string", Kind::kRandom, RAW, {2, 16}, {"> ", "\n", " ", ".."}},
       {"EncodingToISO8859", "EncodingToISO8859QXJ(s as string) as string", Kind::kLatin1Text, U16, {}, {}},
       {"EncodingToISO8859/UTF8", "EncodingToISO8859QXJ(s as string) as string", Kind::kLatin1Text, U8, {}, {}},
@@ -106,139 +103,225 @@ const std::vector<Row> &Rows() {
       {"DecodingFromHex", "DecodingFromHexQXJ(s as string) as string", Kind::kHex, ASC, {}, {}},
       {"DecodingFromHex/UTF8", "DecodingFromHexQXJ(s as string) as string", Kind::kHex, U8, {}, {}},
       {"ReplaceNonPrintableCharacters", "ReplaceNonPrintableCharactersQXJ(s as string, replacevalue as integer=46) as string", Kind::kRandom, RAW, {46}, {}},
-      {"IsASCIIString", "IsASCIIStringQXJ(s as string) as boolean", Kind::kProse, U8, {}, {}},
-      {"IsASCIIString/mode2", "IsASCIIStringQXJ(s as string, mode as integer) as boolean", Kind::kProse, U8, {2}, {}},
+      {"IsASCIIString", "IsASCIIStringQXJ(s as string) as boolean", Kind::kProse, RAW, {}, {}},
+      {"IsASCIIString/mode2", "IsASCIIStringQXJ(s as string, mode as integer) as boolean", Kind::kProse, RAW, {2}, {}},
       {"RemoveHTMLTags", "RemoveHTMLTagsQXJ(AsciiTextWithTags as string) as string", Kind::kMarkup, U8, {}, {}},
       {"RemoveHTMLTags/UTF16", "RemoveHTMLTagsQXJ(AsciiTextWithTags as string) as string", Kind::kMarkup, U16, {}, {}},
       {"RemoveHTMLTagsWith", "RemoveHTMLTagsWithQXJ(AsciiTextWithTags as string, Replacement as string) as string", Kind::kMarkup, U8, {}, {"_"}},
-      {"ConcatBinaryStrings6", "ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as string, e as string, f as string) as string", Kind::kRandom, RAW, {}, {"=same", "=same", "=same", "=same", "=same"}},
-      {"ConcatBinaryStrings2", "ConcatBinaryStringsQXJ(a as string, b as string) as string", Kind::kRandom, RAW, {}, {"=same"}},
+      {"ConcatBinaryStrings6", "ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as string, e as string, f as string) as string", Kind::kRandom, RAW, {}, {kPart, kPart, kPart, kPart, kPart}},
+      {"ConcatBinaryStrings5", "ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as string, e as string) as string", Kind::kRandom, RAW, {}, {kPart, kPart, kPart, kPart}},
+      {"ConcatBinaryStrings4", "ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as string) as string", Kind::kRandom, RAW, {}, {kPart, kPart, kPart}},
+      {"ConcatBinaryStrings3", "ConcatBinaryStringsQXJ(a as string, b as string, c as string) as string", Kind::kRandom, RAW, {}, {kPart, kPart}},
+      {"ConcatBinaryStrings2", "ConcatBinaryStringsQXJ(a as string, b as string) as string", Kind::kRandom, RAW, {}, {kPart}},
       {"SQLReplaceBoolean", "SQLReplaceBooleanQXJ(SQL as string) as string", Kind::kSQL, ASC, {}, {}},
       {"SQLReplaceBoolean/UTF8", "SQLReplaceBooleanQXJ(SQL as string) as string", Kind::kSQL, U8, {}, {}},
   };
   return rows;
 }
 
-// Owns the arguments of one row at one size.
+// "mixed UTF-16": what the first argument holds, and how it is stored.
+std::string Describe(const Row &row) {
+  if (!row.ints.empty() && row.ints[0] == kSizeArgument) return "none (bytes made)";
+  const char *encoding = row.encoding == U8    ? "UTF-8"
+                         : row.encoding == U16 ? "UTF-16"
+                         : row.encoding == ASC ? "ASCII"
+                                               : "raw";
+  std::string d = std::string(KindName(row.kind)) + " " + encoding;
+  if (std::find(row.strings.begin(), row.strings.end(), kSameUTF8) != row.strings.end())
+    d += " vs UTF-8";
+  return d;
+}
+
+REALstring MakeString(const std::string &text, uint32_t encoding) {
+  return encoding == RAW || encoding == ASC ? qxjhost::NewString(text, encoding)
+                                            : qxjhost::NewText(text, encoding);
+}
+
+// The arguments of one row at one size, owned for the row's run.
 struct Arguments {
   std::vector<Value> values;
   std::vector<REALstring> strings;
   REALmemoryBlock block = nullptr;
-  size_t bytes = 0;  // what the row reads, for the throughput
+  int64_t bytes = 0;  // stored bytes the call reads
+  Arguments() = default;
+  Arguments(const Arguments &) = delete;
+  Arguments &operator=(const Arguments &) = delete;
   ~Arguments() {
     for (REALstring s : strings) qxjhost::Release(s);
-    qxjhost::ReleaseBlock(block);
+    if (block != nullptr) qxjhost::ReleaseBlock(block);
   }
 };
 
+// Inputs are made once per kind and size: making 16 MiB of text takes longer than
+// most calls on it, and Google Benchmark runs each row several times over.
+const std::string &Input(Kind kind, size_t size) {
+  static std::map<std::pair<Kind, size_t>, std::string> made;
+  auto found = made.find({kind, size});
+  if (found == made.end()) found = made.emplace(std::make_pair(kind, size), Make(kind, size)).first;
+  return found->second;
+}
+
 std::unique_ptr<Arguments> Prepare(const Row &row, const Signature &sig, size_t size) {
   auto a = std::make_unique<Arguments>();
-  const std::string text = qxjbench::Make(row.kind, size);
-  a->bytes = text.size();
-  size_t next_int = 0, next_string = 0;
+  const std::string &text = Input(row.kind, size);
+  // Concatenation reads all its arguments: the input is shared out over them, so a row
+  // reads about `size` bytes whatever the number of arguments.
+  const size_t parts =
+      1 + static_cast<size_t>(std::count(row.strings.begin(), row.strings.end(), kPart));
+  std::vector<std::string> pieces;
+  for (size_t p = 0; p < parts; ++p) {
+    const size_t from = text.size() * p / parts, to = text.size() * (p + 1) / parts;
+    pieces.push_back(text.substr(from, to - from));
+  }
+  size_t next_int = 0, next_string = 0, next_piece = 0;
   bool first_string = true;
   for (Type t : sig.params) {
     Value v;
     v.type = t;
     if (t == Type::kMemoryBlock) {
       a->block = qxjhost::NewMemoryBlock(text);
+      a->bytes += static_cast<int64_t>(text.size());
       v.m = a->block;
     } else if (t == Type::kString) {
       REALstring s;
       if (first_string) {
-        s = row.encoding == RAW || row.encoding == ASC ? qxjhost::NewString(text, row.encoding)
-                                                       : qxjhost::NewText(text, row.encoding);
+        s = MakeString(pieces[next_piece++], row.encoding);
         first_string = false;
       } else {
-        const std::string &spec = row.strings.at(next_string++);
-        // "=same": a second copy of the first argument, so comparisons run to the end.
-        if (spec == "=same") s = qxjhost::NewString(qxjhost::Bytes(a->strings[0]), row.encoding);
-        else if (spec == "=same-utf8") s = qxjhost::NewText(text, U8);
-        else s = qxjhost::NewText(spec, U8);
+        const std::string &how = row.strings.at(next_string++);
+        if (how == kSame) s = qxjhost::NewString(qxjhost::Bytes(a->strings[0]), row.encoding);
+        else if (how == kSameUTF8) s = qxjhost::NewText(text, U8);
+        else if (how == kPart) s = MakeString(pieces[next_piece++], row.encoding);
+        else if (how == kOther) {
+          std::string other = text;
+          std::reverse(other.begin(), other.end());
+          s = MakeString(other, row.encoding);
+        } else {
+          s = qxjhost::NewText(how, U8);
+        }
       }
+      a->bytes += static_cast<int64_t>(qxjhost::Bytes(s).size());
       a->strings.push_back(s);
       v.s = s;
     } else if (t == Type::kInteger) {
-      // RandomBytesStringQXJ takes its size as the integer.
-      v.i = row.ints.empty() ? static_cast<int32_t>(size) : row.ints.at(next_int++);
+      const int32_t i = row.ints.at(next_int++);
+      v.i = i == kSizeArgument ? static_cast<int32_t>(size) : i;
+      if (i == kSizeArgument) a->bytes += static_cast<int64_t>(size);  // bytes made
     } else if (t == Type::kBoolean) {
-      v.b = 0;
+      v.b = row.flag ? 1 : 0;
     }
     a->values.push_back(v);
   }
   return a;
 }
 
-void RunRow(benchmark::State &state, const Row *row) {
-  const size_t size = kSizes[state.range(0)];
-  Signature sig;
-  void (*fn)(void) = g_plugin->Find(row->declaration);
-  if (fn == nullptr || !qxjtest::ParseDeclaration(row->declaration, &sig)) {
+bool Lookup(benchmark::State &state, const char *declaration, void (**fn)(void),
+            Signature *sig) {
+  *fn = LoadedPlugin().Find(declaration);
+  if (*fn == nullptr || !qxjtest::ParseDeclaration(declaration, sig)) {
     state.SkipWithError("method not registered");
-    return;
+    return false;
   }
-  std::unique_ptr<Arguments> args = Prepare(*row, sig, size);
+  return true;
+}
+
+// The arguments of the row being run, kept across the runs Google Benchmark makes of
+// it and dropped when the next row starts.
+Arguments *ArgumentsFor(const Row &row, const Signature &sig, size_t size) {
+  static const Row *row_of = nullptr;
+  static size_t size_of = 0;
+  static std::unique_ptr<Arguments> kept;
+  if (row_of != &row || size_of != size) {
+    kept.reset();
+    kept = Prepare(row, sig, size);
+    row_of = &row;
+    size_of = size;
+  }
+  return kept.get();
+}
+
+void RunRow(benchmark::State &state, const Row *row) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  Signature sig;
+  void (*fn)(void) = nullptr;
+  if (!Lookup(state, row->declaration, &fn, &sig)) return;
+  Arguments *args = ArgumentsFor(*row, sig, size);
+  const double t0 = ThreadSeconds();
   for (auto _ : state) {
     Value r;
     qxjtest::Invoke(fn, sig, args->values, &r);
     benchmark::DoNotOptimize(r);
     qxjtest::ReleaseValue(r);
   }
-  const double bytes = static_cast<double>(args->bytes);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-  state.counters["vs_memcpy"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * bytes / g_memcpy_rate[size],
-      benchmark::Counter::kIsRate);
+  const double seconds = ThreadSeconds() - t0;
+  const double bytes = static_cast<double>(args->bytes) * static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.SetLabel(Describe(*row));
+  state.counters["input_bytes"] = static_cast<double>(args->bytes);
+  if (seconds > 0) state.counters["vs_memcpy"] = bytes / seconds / MemcpyRate(size);
 }
 
-void RunNumbers(benchmark::State &state, const char *declaration) {
+// Rows whose work does not depend on the size of an input: calls per second. The
+// marker detection still gets inputs of each size, to show that it stays constant.
+void RunPerCall(benchmark::State &state, const Row *row) {
   Signature sig;
-  void (*fn)(void) = g_plugin->Find(declaration);
-  qxjtest::ParseDeclaration(declaration, &sig);
-  const double values[] = {3.14159, -2.5e-7, 123456789.125, 1e300, 0.1, 42.0};
+  void (*fn)(void) = nullptr;
+  if (!Lookup(state, row->declaration, &fn, &sig)) return;
+  Arguments *input = nullptr;
+  if (!sig.params.empty() && sig.params[0] == Type::kString)
+    input = ArgumentsFor(*row, sig, static_cast<size_t>(state.range(0)));
+  const double doubles[] = {3.14159, -2.5e-7, 123456789.125, 1e300, 0.1, 42.0, -0.0, 5e-324};
+  std::vector<Value> values(sig.params.size());
   size_t i = 0;
   for (auto _ : state) {
-    std::vector<Value> a;
-    for (Type t : sig.params) {
-      Value v;
-      v.type = t;
-      v.d = values[i % std::size(values)];
-      v.i = 6;
-      a.push_back(v);
+    if (input != nullptr) {
+      values = input->values;
+    } else {
+      for (size_t k = 0; k < sig.params.size(); ++k) {
+        values[k].type = sig.params[k];
+        values[k].d = doubles[i % std::size(doubles)];
+        values[k].i = row->ints.empty() ? static_cast<int32_t>(i % 8) : row->ints[0];
+      }
     }
     ++i;
     Value r;
-    qxjtest::Invoke(fn, sig, a, &r);
+    qxjtest::Invoke(fn, sig, values, &r);
+    benchmark::DoNotOptimize(r);
     qxjtest::ReleaseValue(r);
   }
   state.SetItemsProcessed(state.iterations());
+  if (input != nullptr) state.SetLabel(Describe(*row));
+}
+
+void BM_Memcpy(benchmark::State &state) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  CopyBuffers buffers(size);
+  const double t0 = ThreadSeconds();
+  for (auto _ : state) {
+    std::memcpy(buffers.dst, buffers.src, size);
+    benchmark::DoNotOptimize(buffers.dst);
+    benchmark::ClobberMemory();
+  }
+  const double seconds = ThreadSeconds() - t0;
+  const double bytes = static_cast<double>(size) * static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.counters["input_bytes"] = static_cast<double>(size);
+  if (seconds > 0) state.counters["vs_memcpy"] = bytes / seconds / MemcpyRate(size);
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  std::string error;
-  const char *path = std::getenv("QXJ_PLUGIN");
-  std::unique_ptr<qxjhost::Plugin> plugin =
-      qxjhost::Plugin::Load(path != nullptr ? path : QXJ_PLUGIN_PATH, &error);
-  if (plugin == nullptr) {
-    std::fprintf(stderr, "cannot load the plugin: %s\n", error.c_str());
-    return 1;
-  }
-  g_plugin = plugin.get();
-  for (size_t size : kSizes) g_memcpy_rate[size] = MemcpyRate(size);
-
-  for (size_t k = 0; k < std::size(kSizes); ++k)
-    benchmark::RegisterBenchmark("memcpy", BM_Memcpy)->Arg(static_cast<int64_t>(kSizes[k]));
+void RegisterMethodBenchmarks() {
+  for (size_t size : kSizes) MemcpyRate(size);
+  auto *m = benchmark::RegisterBenchmark("memcpy", BM_Memcpy);
+  for (size_t size : kSizes) m->Arg(static_cast<int64_t>(size));
   for (const Row &row : Rows()) {
-    auto *b = benchmark::RegisterBenchmark(row.label, RunRow, &row);
-    for (int k = 0; k < 3; ++k) b->Arg(k);
+    auto *b = benchmark::RegisterBenchmark(row.label, row.per_call ? RunPerCall : RunRow, &row);
+    // Number formatting and marker production take no input that could grow.
+    const bool sized = !row.per_call || std::strstr(row.declaration, "(s as string") != nullptr;
+    if (sized)
+      for (size_t size : kSizes) b->Arg(static_cast<int64_t>(size));
   }
-  benchmark::RegisterBenchmark("ScientificStr", RunNumbers,
-                               "ScientificStrQXJ(d as double, digits as integer) as string");
-  benchmark::RegisterBenchmark("Str", RunNumbers, "StrQXJ(d as double) as string");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
 }
+
+}  // namespace qxjbench

@@ -1,0 +1,201 @@
+// The two similarity metrics on pairs of similar texts of 8 to 10,000 units: the
+// registered methods through the reference host (UTF-16 input, the form their UTF-32
+// view is made from, and UTF-8 input), the plugin's textbook and bit-parallel forms
+// called directly, and as the baseline a plain rolling-row dynamic programme of the
+// same edit-distance recurrence. Each row reports pairs per second (items) and
+// matrix cells, la x lb, per second. Every form's result is checked against the
+// textbook one before it is timed, so a fast row is never a wrong row.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/inputs.h"
+#include "compare/similarity_fast.h"
+#include "compare/similarity_reference.h"
+#include "host/host.h"
+
+namespace qxjbench {
+namespace {
+
+const int kUnits[] = {8, 64, 1000, 4096, 10000};
+
+using MetricFn = double(REALstring, REALstring);
+
+struct Pair {
+  std::string a, b;
+  std::vector<uint32_t> ua, ub;  // the units, as the UTF-32 view holds them
+  int32_t la() const { return static_cast<int32_t>(ua.size()); }
+  int32_t lb() const { return static_cast<int32_t>(ub.size()); }
+};
+
+Pair MakeUnits(int units) {
+  Pair p;
+  std::tie(p.a, p.b) = MakePair(static_cast<size_t>(units));
+  for (unsigned char c : p.a) p.ua.push_back(c);
+  for (unsigned char c : p.b) p.ub.push_back(c);
+  return p;
+}
+
+// The plain dynamic programme of the optimal-string-alignment recurrence, keeping only
+// the rows it reads: the previous one and, for the swap of two neighbours, the one
+// before that. The baseline that the methods are measured against.
+int32_t RollingRowDistance(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+  const size_t la = a.size(), lb = b.size();
+  std::vector<int32_t> before(lb + 1), previous(lb + 1), current(lb + 1);
+  for (size_t j = 0; j <= lb; ++j) previous[j] = static_cast<int32_t>(j);
+  for (size_t i = 1; i <= la; ++i) {
+    current[0] = static_cast<int32_t>(i);
+    for (size_t j = 1; j <= lb; ++j) {
+      const int32_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      int32_t d = std::min(std::min(previous[j] + 1, current[j - 1] + 1), previous[j - 1] + cost);
+      if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d = std::min(d, before[j - 2] + cost);
+      current[j] = d;
+    }
+    before.swap(previous);
+    previous.swap(current);
+  }
+  return previous[lb];
+}
+
+void Finish(benchmark::State &state, const Pair &p) {
+  state.SetItemsProcessed(state.iterations());
+  state.counters["cells_per_second"] = benchmark::Counter(
+      static_cast<double>(p.la()) * static_cast<double>(p.lb()) *
+          static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+
+double ExpectedJaroWinkler(const Pair &p) {
+  qxj::JaroCounts counts;
+  int64_t failed = 0;
+  if (!qxj::JaroCountsReference(p.ua.data(), p.la(), p.ub.data(), p.lb(), &counts, &failed))
+    return -1;
+  return qxj::JaroWinklerDistanceFromCounts(p.ua.data(), p.la(), p.ub.data(), p.lb(), counts);
+}
+
+int32_t ExpectedDistance(const Pair &p) {
+  int32_t d = -1;
+  int64_t failed = 0;
+  if (!qxj::OsaDistanceReference(p.ua.data(), p.la(), p.ub.data(), p.lb(), &d, &failed)) return -1;
+  return d;
+}
+
+// The textbook results, made once per pair length: the full matrix at 10,000 units
+// takes longer than all the timed calls of a row.
+double CheckedJaroWinkler(const Pair &p) {
+  static std::map<int32_t, double> known;
+  auto found = known.find(p.la());
+  if (found == known.end()) found = known.emplace(p.la(), ExpectedJaroWinkler(p)).first;
+  return found->second;
+}
+
+int32_t CheckedDistance(const Pair &p) {
+  static std::map<int32_t, int32_t> known;
+  auto found = known.find(p.la());
+  if (found == known.end()) found = known.emplace(p.la(), ExpectedDistance(p)).first;
+  return found->second;
+}
+
+// A registered metric, called as a host calls it.
+void RunMethod(benchmark::State &state, const char *declaration, uint32_t encoding,
+               bool jaro) {
+  const Pair p = MakeUnits(static_cast<int>(state.range(0)));
+  MetricFn *fn = LoadedPlugin().Get<MetricFn>(declaration);
+  if (fn == nullptr) {
+    state.SkipWithError("method not registered");
+    return;
+  }
+  REALstring a = qxjhost::NewText(p.a, encoding), b = qxjhost::NewText(p.b, encoding);
+  const double expected = jaro ? CheckedJaroWinkler(p)
+                               : qxj::EditDistanceRatio(p.la(), p.lb(), CheckedDistance(p));
+  if (fn(a, b) != expected) {
+    state.SkipWithError("result differs from the textbook form");
+  } else {
+    for (auto _ : state) benchmark::DoNotOptimize(fn(a, b));
+    Finish(state, p);
+    state.SetLabel(encoding == kEncodingUTF8 ? "UTF-8" : "UTF-16");
+  }
+  qxjhost::Release(a);
+  qxjhost::Release(b);
+}
+
+void JaroReference(benchmark::State &state) {
+  const Pair p = MakeUnits(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ExpectedJaroWinkler(p));
+  Finish(state, p);
+}
+
+void JaroFast(benchmark::State &state) {
+  const Pair p = MakeUnits(static_cast<int>(state.range(0)));
+  const double expected = CheckedJaroWinkler(p);
+  auto once = [&p] {
+    qxj::JaroCounts counts;
+    if (!qxj::JaroCountsFast(p.ua.data(), p.la(), p.ub.data(), p.lb(), &counts)) return -1.0;
+    return qxj::JaroWinklerDistanceFromCounts(p.ua.data(), p.la(), p.ub.data(), p.lb(), counts);
+  };
+  if (once() != expected) {
+    state.SkipWithError("result differs from the textbook form");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(once());
+  Finish(state, p);
+}
+
+void OsaReference(benchmark::State &state) {
+  const Pair p = MakeUnits(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ExpectedDistance(p));
+  Finish(state, p);
+}
+
+void OsaFast(benchmark::State &state) {
+  const Pair p = MakeUnits(static_cast<int>(state.range(0)));
+  auto once = [&p] {
+    int32_t d = -1;
+    return qxj::OsaDistanceFast(p.ua.data(), p.la(), p.ub.data(), p.lb(), &d) ? d : -1;
+  };
+  if (once() != CheckedDistance(p)) {
+    state.SkipWithError("result differs from the textbook form");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(once());
+  Finish(state, p);
+}
+
+void OsaRollingRows(benchmark::State &state) {
+  const Pair p = MakeUnits(static_cast<int>(state.range(0)));
+  if (RollingRowDistance(p.ua, p.ub) != CheckedDistance(p)) {
+    state.SkipWithError("result differs from the textbook form");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(RollingRowDistance(p.ua, p.ub));
+  Finish(state, p);
+}
+
+void Sizes(benchmark::internal::Benchmark *b) {
+  for (int units : kUnits) b->Arg(units);
+}
+
+}  // namespace
+
+void RegisterSimilarityBenchmarks() {
+  const char *jw = "JaroWinklerDistanceQXJ(a as string, b as string) as double";
+  const char *lev = "LevenshteinDistanceQXJ(a as string, b as string) as double";
+  Sizes(benchmark::RegisterBenchmark("JaroWinklerDistance", RunMethod, jw, kEncodingUTF16, true));
+  Sizes(benchmark::RegisterBenchmark("JaroWinklerDistance/UTF8", RunMethod, jw, kEncodingUTF8, true));
+  Sizes(benchmark::RegisterBenchmark("JaroWinkler/textbook", JaroReference));
+  Sizes(benchmark::RegisterBenchmark("JaroWinkler/bit-parallel", JaroFast));
+  Sizes(benchmark::RegisterBenchmark("LevenshteinDistance", RunMethod, lev, kEncodingUTF16, false));
+  Sizes(benchmark::RegisterBenchmark("LevenshteinDistance/UTF8", RunMethod, lev, kEncodingUTF8, false));
+  Sizes(benchmark::RegisterBenchmark("EditDistance/textbook-matrix", OsaReference));
+  Sizes(benchmark::RegisterBenchmark("EditDistance/bit-parallel", OsaFast));
+  Sizes(benchmark::RegisterBenchmark("EditDistance/rolling-rows", OsaRollingRows));
+}
+
+}  // namespace qxjbench
