@@ -45,6 +45,10 @@ void *Resolve(const char *name);
 REALstring NewString(std::string_view bytes, uint32_t encoding);
 // UTF-8 text converted into `encoding` first (UTF-16/32 in host order, no mark added).
 REALstring NewText(std::string_view utf8, uint32_t encoding = kEncodingUTF8);
+// A string of `length` zero bytes backed by a reserved, read-only mapping that takes no
+// memory until read: for the size limits without allocating gigabytes. Writing to it
+// (the host never does) would fault.
+REALstring NewReservedString(int32_t length, uint32_t encoding);
 void Release(REALstring s);  // drops one reference; nil is ignored
 std::string Bytes(REALstring s);  // the bytes as stored; "" for nil
 uint32_t Encoding(REALstring s);  // 0xFFFF for nil

@@ -26,6 +26,7 @@ struct HostString {
   std::atomic<uint32_t> encoding;
   unsigned char *buffer;    // == record.storage; text at buffer + 1, 4 tail bytes after it
   void *allocation;         // what buffer lies in: the text is placed on a 64-byte line
+  size_t mapping = 0;       // non-zero: allocation is a reserved mapping of this size
 };
 
 enum class ObjectKind { kMemoryBlock, kException };

@@ -1,5 +1,7 @@
 // Host strings: creation, the registry of live handles, reference counts, and the
 // records that "PluginGetStringData" fills.
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,7 +20,8 @@ std::unordered_set<HostString *> &Strings() {
 }
 
 void FreeString(HostString *h) {
-  std::free(h->allocation);
+  if (h->mapping != 0) munmap(h->allocation, h->mapping);
+  else std::free(h->allocation);
   delete h;
 }
 
@@ -40,6 +43,21 @@ std::unordered_multimap<const void *, RecordEntry> &Records() {
 std::mutex &RegistryMutex() {
   static auto *mutex = new std::mutex();
   return *mutex;
+}
+
+// Registers a string whose fields are filled in; false (and nothing registered) when
+// the registry cannot take it.
+static bool Register(HostString *h) {
+  try {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    Strings().insert(h);
+  } catch (...) {
+    return false;
+  }
+  Counters &c = ThreadCounters();
+  ++c.strings;
+  ++c.string_refs;
+  return true;
 }
 
 HostString *MakeString(const void *bytes, size_t length, uint32_t encoding) {
@@ -64,16 +82,10 @@ HostString *MakeString(const void *bytes, size_t length, uint32_t encoding) {
   h->record.reserved = 0;
   h->record.length = static_cast<int32_t>(length);
   h->encoding.store(encoding, std::memory_order_relaxed);
-  try {
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    Strings().insert(h);
-  } catch (...) {
+  if (!Register(h)) {
     FreeString(h);
     return nullptr;
   }
-  Counters &c = ThreadCounters();
-  ++c.strings;
-  ++c.string_refs;
   return h;
 }
 
@@ -195,6 +207,32 @@ void DisposeStringData(REALstringData *rec) {
 
 REALstring NewString(std::string_view bytes, uint32_t encoding) {
   return Handle(MakeString(bytes.data(), bytes.size(), encoding));
+}
+
+REALstring NewReservedString(int32_t length, uint32_t encoding) {
+  if (length < 0) return nullptr;
+  auto *h = new (std::nothrow) HostString();
+  if (h == nullptr) return nullptr;
+  // Untouched pages of a private anonymous mapping read as zeros and take no memory.
+  const size_t size = static_cast<size_t>(length) + 1 + 4;
+  void *p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) {
+    delete h;
+    return nullptr;
+  }
+  h->allocation = p;
+  h->mapping = size;
+  h->buffer = static_cast<unsigned char *>(p);
+  h->record.references = 1;
+  h->record.storage = h->buffer;
+  h->record.reserved = 0;
+  h->record.length = length;
+  h->encoding.store(encoding, std::memory_order_relaxed);
+  if (!Register(h)) {
+    FreeString(h);
+    return nullptr;
+  }
+  return Handle(h);
 }
 
 REALstring NewText(std::string_view utf8, uint32_t encoding) {
