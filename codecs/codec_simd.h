@@ -169,6 +169,36 @@ constexpr EscapeGroupControls MakeEscapeGroupControls() {
 alignas(16) inline constexpr EscapeGroupControls kEscapeGroupControls =
     MakeEscapeGroupControls();
 
+#if defined(QXJ_CODEC_X86)
+// Writes the first `groups` groups of four lanes of a block: lane j of `kept` as it is,
+// or, where bit j of `escapes` is set, `escape` and the two upper-case hexadecimal
+// digits of lane j of `v`. Returns the position after what it wrote; up to 12 bytes
+// past that may be stored.
+__attribute__((target("ssse3"))) inline unsigned char *StoreEscapedGroups16(
+    __m128i kept, __m128i v, char escape, unsigned escapes, int groups, unsigned char *p) {
+  const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A',
+                                       'B', 'C', 'D', 'E', 'F');
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(v, nibble));
+  const __m128i marks = _mm_set1_epi8(escape);
+  const __m128i a = _mm_unpacklo_epi32(kept, high);
+  const __m128i b = _mm_unpacklo_epi32(low, marks);
+  const __m128i c = _mm_unpackhi_epi32(kept, high);
+  const __m128i d = _mm_unpackhi_epi32(low, marks);
+  const __m128i group[4] = {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b),
+                            _mm_unpacklo_epi64(c, d), _mm_unpackhi_epi64(c, d)};
+  for (int g = 0; g < groups; ++g) {
+    const unsigned m = (escapes >> (4 * g)) & 15;
+    const __m128i control =
+        _mm_load_si128(reinterpret_cast<const __m128i *>(kEscapeGroupControls.shuffle[m].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_shuffle_epi8(group[g], control));
+    p += kEscapeGroupControls.length[m];
+  }
+  return p;
+}
+#endif
+
 }  // namespace qxj
 
 #endif  // QXJ_CODECS_CODEC_SIMD_H_

@@ -162,25 +162,7 @@ __attribute__((target("ssse3"))) int32_t EncodeBlockSsse3(const unsigned char *i
       ~static_cast<unsigned>(_mm_movemask_epi8(as_itself)) & ((1u << taken) - 1);
   *written = taken + 2 * (kPackControls.count[escapes & 0xFF] + kPackControls.count[escapes >> 8]);
 
-  const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kHexDigits));
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
-  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(v, nibble));
-  const __m128i equals = _mm_set1_epi8('=');
-  const __m128i a = _mm_unpacklo_epi32(v, high);
-  const __m128i b = _mm_unpacklo_epi32(low, equals);
-  const __m128i c = _mm_unpackhi_epi32(v, high);
-  const __m128i d = _mm_unpackhi_epi32(low, equals);
-  const __m128i groups[4] = {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b),
-                             _mm_unpacklo_epi64(c, d), _mm_unpackhi_epi64(c, d)};
-  unsigned char *p = out;
-  for (int g = 0; g < 4 && 4 * g < taken; ++g) {
-    const unsigned m = (escapes >> (4 * g)) & 15;
-    const __m128i control =
-        _mm_load_si128(reinterpret_cast<const __m128i *>(kEscapeGroupControls.shuffle[m].data()));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_shuffle_epi8(groups[g], control));
-    p += kEscapeGroupControls.length[m];
-  }
+  StoreEscapedGroups16(v, v, '=', escapes, (taken + 3) / 4, out);
   return taken;
 }
 #endif

@@ -320,26 +320,7 @@ __attribute__((target("avx2"))) inline __m256i Stays32(__m256i v, __m256i keep_p
 __attribute__((target("ssse3"))) inline unsigned char *ExpandBlock16(__m128i w, __m128i v,
                                                                     unsigned escapes,
                                                                     unsigned char *p) {
-  const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A',
-                                       'B', 'C', 'D', 'E', 'F');
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
-  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(v, nibble));
-  const __m128i percent = _mm_set1_epi8('%');
-  const __m128i a = _mm_unpacklo_epi32(w, high);
-  const __m128i b = _mm_unpacklo_epi32(low, percent);
-  const __m128i c = _mm_unpackhi_epi32(w, high);
-  const __m128i d = _mm_unpackhi_epi32(low, percent);
-  const __m128i groups[4] = {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b),
-                             _mm_unpacklo_epi64(c, d), _mm_unpackhi_epi64(c, d)};
-  for (int g = 0; g < 4; ++g) {
-    const unsigned m = (escapes >> (4 * g)) & 15;
-    const __m128i control =
-        _mm_load_si128(reinterpret_cast<const __m128i *>(kEscapeGroupControls.shuffle[m].data()));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_shuffle_epi8(groups[g], control));
-    p += kEscapeGroupControls.length[m];
-  }
-  return p;
+  return StoreEscapedGroups16(w, v, '%', escapes, 4, p);
 }
 
 struct EncodeMasks {
