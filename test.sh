@@ -22,8 +22,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQXJ_SANITIZE_THREAD=ON >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target qxj_tests
-TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/qxj_tests" \
-  --gtest_filter='ConcurrencyTest.*:QuotedPrintableTest.OverlappingCallsDoNotInterfere:HostTest.ConcurrentUseKeepsEachThreadBalanced'
+# Every test that starts threads carries "Concurren" in its name (the StructureLayers
+# test fails otherwise), so this filter takes them all.
+TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/qxj_tests" --gtest_filter='*Concurren*'
 
 fuzz="no fuzz targets"
 if [ -x "$root/fuzz/smoke.sh" ]; then

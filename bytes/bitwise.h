@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 REALstring StringAND(REALstring a, REALstring b);

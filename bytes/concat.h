@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 REALstring ConcatBinaryStringsQXJ6(REALstring a, REALstring b, REALstring c, REALstring d, REALstring e, REALstring f);

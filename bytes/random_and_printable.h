@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 REALstring RandomBytesStringQXJ(int32_t Length, unsigned char ASCII);

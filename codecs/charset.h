@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 REALstring EncodingToISO8859(REALstring s);

@@ -7,12 +7,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "codecs/entity_append.h"
 #include "codecs/html_entity_table.h"
 #include "frame/buffer_writer.h"
 #include "frame/byte_view.h"
 #include "frame/growable_buffer.h"
 #include "frame/text_view.h"
-#include "plugin/host_api.h"
+#include "frame/host_api.h"
 
 namespace {
 
@@ -156,13 +157,13 @@ char *EncodeUnits(const uint16_t *u, int64_t count, char *p) {
 void EncodeUnitByAppends(qxj::AsciiStringHandle &out, uint16_t u) {
   if (u == '\'') {
     // HTML 4 has no name for the apostrophe, so it is always written as a number.
-    qxj::Add(out, "#39");
+    qxj::AddEntityReference(out, "#39");
   } else if (const qxj::EscapeCode *row = qxj::EscapeCodeForUnit(u)) {
-    qxj::Add(out, row->name);
+    qxj::AddEntityReference(out, row->name);
   } else if (u > 127) {
     char name[8];
     DecimalName(u, name);
-    qxj::Add(out, name);
+    qxj::AddEntityReference(out, name);
   } else {
     const char byte = static_cast<char>(u);
     qxj::AddBinary(out, &byte, 1);

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 unsigned char StringIsHTMLready(REALstring s);

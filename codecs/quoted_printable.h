@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 REALstring EncodingToQuotedPrintable1(REALstring s);

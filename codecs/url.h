@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 REALstring EncodingToURL1(REALstring s);

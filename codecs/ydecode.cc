@@ -9,7 +9,7 @@
 #include "frame/byte_view.h"
 #include "frame/exceptions.h"
 #include "frame/string_builder.h"
-#include "plugin/host_api.h"
+#include "frame/host_api.h"
 
 extern "C" {
 

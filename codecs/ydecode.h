@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 REALmemoryBlock yDecodeQXJm(REALmemoryBlock data);

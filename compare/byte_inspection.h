@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 int32_t CountOccurancesQXJ(REALstring s, REALstring find);

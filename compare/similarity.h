@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 double jaroWinklerDistanceQXJ(REALstring a, REALstring b);

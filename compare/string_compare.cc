@@ -5,7 +5,7 @@
 
 #include "frame/byte_view.h"
 #include "frame/text_view.h"
-#include "plugin/host_api.h"
+#include "frame/host_api.h"
 
 namespace qxj {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 int32_t StrCompBytesQXJ(REALstring a, REALstring b);

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 REALstring ScientificStrQXJ(double d, int32_t digits);

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 REALstring SQLReplaceBooleanQXJ(REALstring SQL);

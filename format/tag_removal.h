@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 extern "C" {
 REALstring RemoveHTMLTags(REALstring AsciiTextWithTags);

@@ -2,7 +2,7 @@
 // service on newer ones.
 #include "frame/byte_view.h"
 
-#include "plugin/host_api.h"
+#include "frame/host_api.h"
 
 namespace qxj {
 

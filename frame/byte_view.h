@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "frame/string_data.h"
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 namespace qxj {
 

@@ -92,20 +92,6 @@ void AddBinary(AsciiStringHandle &buffer, const void *bytes, int32_t n) {
   HUnlock(buffer.handle);
 }
 
-void Add(AsciiStringHandle &buffer, const char *name) {
-  const size_t m = std::strlen(name);
-  if (!Ensure(buffer, static_cast<int64_t>(buffer.length) + static_cast<int64_t>(m) + 4)) return;
-  HLock(buffer.handle);
-  if (char *p = *buffer.handle) {
-    p += buffer.length;
-    p[0] = '&';
-    std::memcpy(p + 1, name, m);
-    p[m + 1] = ';';
-    buffer.length += static_cast<int32_t>(m) + 2;
-  }
-  HUnlock(buffer.handle);
-}
-
 void Add(UnicodeStringHandle &buffer, uint16_t unit) {
   if (!Ensure(buffer, 2 * static_cast<int64_t>(buffer.length) + 10)) return;
   HLock(buffer.handle);

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "frame/handle.h"
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 namespace qxj {
 
@@ -32,8 +32,9 @@ struct AsciiStringHandle {
   // The bytes written, through REALBuildUnicodeString with the buffer's encoding;
   // nil when the buffer was dropped or is empty. Leaves the buffer absent.
   REALstring Finish();
-  // Makes room for `extra` more bytes (with the usual slack) so that a caller can
-  // write them itself at data() + length; false when the buffer is, or is now, dropped.
+  // Makes room for `extra` more bytes (with the usual slack), as an append of `extra`
+  // bytes would, so that a caller can write them itself at data() + length; false when
+  // the buffer is, or is now, dropped.
   bool Reserve(int64_t extra);
   char *data() const { return handle != nullptr ? *handle : nullptr; }
 };
@@ -55,8 +56,6 @@ struct UnicodeStringHandle {
 
 // Appends n bytes; nothing when n <= 0.
 void AddBinary(AsciiStringHandle &buffer, const void *bytes, int32_t n);
-// Appends "&", the zero-terminated name, and ";".
-void Add(AsciiStringHandle &buffer, const char *name);
 // Appends one UTF-16 unit.
 void Add(UnicodeStringHandle &buffer, uint16_t unit);
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "frame/scratch_buffer.h"
-#include "plugin/host_api.h"
+#include "frame/host_api.h"
 
 namespace qxj {
 namespace {

@@ -1,13 +1,14 @@
-// Builders of result strings. Both return a new host string holding one reference,
-// which the method returns to the host or drops, or nil. A length outside
-// 1..0x7FFFFFFE never reaches the host: the builders return nil, so an empty result
-// is always nil.
+// The plugin's own result builders, not host entry points: REALBuildUnicodeString is
+// implemented here, on top of the host's string routines. Both return a new host
+// string holding one reference, which the method returns to the host or drops, or
+// nil. A length outside 1..0x7FFFFFFE never reaches the host: the builders return nil,
+// so an empty result is always nil.
 #ifndef QXJ_FRAME_STRING_BUILDER_H_
 #define QXJ_FRAME_STRING_BUILDER_H_
 
 #include <cstdint>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 namespace qxj {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/host_api.h"
+#include "frame/host_api.h"
 
 namespace qxj {
 

@@ -1,9 +1,10 @@
-// A copy of a string's text in a requested encoding, from the host's string-data
-// service or, on hosts without it, made by the plugin from the stored bytes.
+// The plugin's own REALGetStringData, not a host entry point. A copy of a string's
+// text in a requested encoding, from the host's string-data service or, on hosts
+// without it, made by the plugin from the stored bytes.
 #ifndef QXJ_FRAME_STRING_DATA_H_
 #define QXJ_FRAME_STRING_DATA_H_
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 namespace qxj {
 

@@ -6,7 +6,7 @@
 
 #include "frame/byte_view.h"
 #include "frame/string_builder.h"
-#include "plugin/host_api.h"
+#include "frame/host_api.h"
 
 namespace qxj {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "frame/string_data.h"
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 namespace qxj {
 

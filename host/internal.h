@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 namespace qxjhost {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

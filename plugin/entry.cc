@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "plugin/abi.h"
-#include "plugin/host_api.h"
+#include "abi/abi.h"
+#include "frame/host_api.h"
 #include "plugin/method_table.h"
 
 namespace qxj {

@@ -3,7 +3,7 @@
 #ifndef QXJ_PLUGIN_METHOD_TABLE_H_
 #define QXJ_PLUGIN_METHOD_TABLE_H_
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 namespace qxj {
 

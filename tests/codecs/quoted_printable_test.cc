@@ -293,7 +293,7 @@ TEST_F(QuotedPrintableTest, RoundTripsGeneratedBytes) {
 }
 
 // Calls may overlap: each keeps its own working state.
-TEST_F(QuotedPrintableTest, OverlappingCallsDoNotInterfere) {
+TEST_F(QuotedPrintableTest, ConcurrentCallsDoNotInterfere) {
   constexpr int kThreads = 8;
   std::vector<std::string> inputs, encoded;
   std::mt19937 rng(7);

@@ -13,7 +13,7 @@
 #include "frame/string_builder.h"
 #include "frame/text_view.h"
 #include "host/host.h"
-#include "plugin/host_api.h"
+#include "frame/host_api.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -321,13 +321,12 @@ TEST_F(FrameTest, AsciiBufferGrowsByNeedPlusSlack) {
   EXPECT_EQ(b.capacity, 10);
   qxj::AddBinary(b, "g", 1);  // needs 11
   EXPECT_EQ(b.capacity, 4107);
-  qxj::Add(b, "amp");
-  qxj::Add(b, "");
+  qxj::AddBinary(b, "&amp;", 5);
   qxj::AddBinary(b, "zz", 0);
   qxj::AddBinary(b, "zz", -3);
-  EXPECT_EQ(b.length, 14);
+  EXPECT_EQ(b.length, 12);
   Result r(b.Finish());
-  EXPECT_EQ(r.bytes(), "abcdefg&amp;&;");
+  EXPECT_EQ(r.bytes(), "abcdefg&amp;");
   EXPECT_EQ(r.encoding(), kEncodingASCII);
   EXPECT_EQ(b.handle, nullptr);
 }
@@ -354,7 +353,7 @@ TEST_F(FrameTest, BufferDroppedAtTheLimitStaysDropped) {
   EXPECT_EQ(b.handle, nullptr);
   EXPECT_EQ(b.length, 0);
   qxj::AddBinary(b, "d", 1);
-  qxj::Add(b, "lt");
+  qxj::AddBinary(b, "&lt;", 4);
   EXPECT_EQ(b.length, 0);
   EXPECT_EQ(b.Finish(), nullptr);
 

@@ -294,7 +294,7 @@ TEST(ConverterTest, AgreesWithIconvOnRandomTextOfAwkwardSizes) {
 }
 
 // Conversions on several threads at once, through the hand-written paths and iconv.
-TEST(ConverterTest, ConvertsOnManyThreadsAtOnce) {
+TEST(ConverterTest, ConcurrentConversionsOnManyThreads) {
   struct Job {
     std::string in;
     uint32_t from, to;

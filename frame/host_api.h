@@ -5,10 +5,10 @@
 //
 // Each accessor below returns the entry point, or nullptr when the host lacks it.
 // The Unlock/Lock helpers skip the call when the entry point is missing.
-#ifndef QXJ_PLUGIN_HOST_API_H_
-#define QXJ_PLUGIN_HOST_API_H_
+#ifndef QXJ_FRAME_HOST_API_H_
+#define QXJ_FRAME_HOST_API_H_
 
-#include "plugin/abi.h"
+#include "abi/abi.h"
 
 namespace qxj {
 
@@ -66,4 +66,4 @@ uint32_t GetStringEncoding(REALstring s, uint32_t fallback);
 }  // namespace host
 }  // namespace qxj
 
-#endif  // QXJ_PLUGIN_HOST_API_H_
+#endif  // QXJ_FRAME_HOST_API_H_

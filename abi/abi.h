@@ -1,7 +1,7 @@
 // The C types, records and entry-point signatures shared with the host. Both the
 // plugin and the reference host include this header; nothing else may declare them.
-#ifndef QXJ_PLUGIN_ABI_H_
-#define QXJ_PLUGIN_ABI_H_
+#ifndef QXJ_ABI_ABI_H_
+#define QXJ_ABI_ABI_H_
 
 #include <stdint.h>
 
@@ -84,4 +84,4 @@ enum : uint32_t {
   kEncodingRawBytes = 0xFFFF,
 };
 
-#endif  // QXJ_PLUGIN_ABI_H_
+#endif  // QXJ_ABI_ABI_H_

@@ -1,5 +1,5 @@
 // Entry-point cache over the host's resolver.
-#include "plugin/host_api.h"
+#include "frame/host_api.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // The two methods that hand a string straight to the host's converter.
-#include "plugin/conversion_methods.h"
+#include "codecs/conversion_methods.h"
 
-#include "plugin/host_api.h"
+#include "frame/host_api.h"
 
 namespace {
 

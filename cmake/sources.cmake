@@ -1,0 +1,13 @@
+# The source lists shared by the main build and the fuzz build, so the two cannot
+# drift apart. `root` is the project's top folder.
+function(qxj_plugin_sources out root)
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${root}/plugin/*.cc ${root}/frame/*.cc ${root}/compare/*.cc
+    ${root}/codecs/*.cc ${root}/bytes/*.cc ${root}/format/*.cc)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(qxj_host_sources out root)
+  file(GLOB sources CONFIGURE_DEPENDS ${root}/host/*.cc)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
