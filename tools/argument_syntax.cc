@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <sstream>
+#include <system_error>
 
 #include "host/host.h"
 
@@ -34,12 +34,25 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool ReadFile(const std::string &path, std::string *out) {
+// A directory opens as a stream on some systems and reads as nothing, which would
+// pass for an empty file: it is refused by name first.
+bool ReadFile(const std::string &path, std::string *out, std::string *error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *error = "cannot read file " + path + ": it is a directory";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) {
+    *error = "cannot read file " + path + ": " + std::strerror(errno);
+    return false;
+  }
   std::ostringstream s;
   s << in.rdbuf();
-  if (in.bad()) return false;
+  if (in.bad()) {
+    *error = "cannot read file " + path;
+    return false;
+  }
   *out = s.str();
   return true;
 }
@@ -76,19 +89,37 @@ const char *EncodingName(uint32_t encoding) {
   return nullptr;
 }
 
-bool ParseHex(std::string_view hex, std::string *out) {
-  if (hex.size() % 2 != 0) return false;
+std::string EncodingNames() {
+  std::string names;
+  for (const NamedEncoding &e : kEncodings) {
+    if (!names.empty()) names += ", ";
+    names += e.name;
+  }
+  return names;
+}
+
+bool ParseHex(std::string_view hex, std::string *out, std::string *error) {
+  std::string ignored;
+  if (error == nullptr) error = &ignored;
+  for (char ch : hex)
+    if (HexDigit(ch) < 0) {
+      *error = ch > ' ' && ch < 0x7F ? "'" + std::string(1, ch) + "' is not a hex digit"
+                                     : "a byte that is not a hex digit";
+      return false;
+    }
+  if (hex.size() % 2 != 0) {
+    *error = "an odd number of hex digits (" + std::to_string(hex.size()) +
+             "): each byte takes two";
+    return false;
+  }
   out->clear();
   out->reserve(hex.size() / 2);
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out->push_back(static_cast<char>(hi * 16 + lo));
-  }
+  for (size_t i = 0; i < hex.size(); i += 2)
+    out->push_back(static_cast<char>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])));
   return true;
 }
 
-bool ParseBytes(std::string_view arg, Bytes *out, std::string *error) {
+bool ParseBytes(std::string_view arg, InputState *input, Bytes *out, std::string *error) {
   *out = Bytes();
   if (arg.empty() || arg[0] != '@') {
     out->bytes = std::string(arg);
@@ -105,7 +136,8 @@ bool ParseBytes(std::string_view arg, Bytes *out, std::string *error) {
   if (comma != std::string_view::npos && (colon == std::string_view::npos || comma < colon)) {
     if (!ParseEncoding(form.substr(0, comma), &encoding)) {
       *error = "unknown encoding \"" + std::string(form.substr(0, comma)) + "\" in " +
-               std::string(arg);
+               std::string(arg) + " (encodings: " + EncodingNames() +
+               ", or a number such as 0x0201)";
       return false;
     }
     has_encoding = true;
@@ -119,12 +151,25 @@ bool ParseBytes(std::string_view arg, Bytes *out, std::string *error) {
     out->nil = true;
     return true;
   }
+  // Files and standard input hold text as often as bytes; like typed text they are
+  // read as UTF-8 unless an encoding (raw for bytes) is named.
   if (kind == "stdin" && !has_value) {
+    if (input->stdin_owner != nullptr) {
+      *error = std::string(arg) + ": " + input->stdin_owner;
+      return false;
+    }
+    if (input->stdin_taken) {
+      *error = std::string(arg) +
+               ": standard input was already read by an earlier argument (it can feed "
+               "only one; use @file: for the others)";
+      return false;
+    }
+    input->stdin_taken = true;
     if (!ReadStdin(&out->bytes)) {
       *error = "cannot read standard input";
       return false;
     }
-    out->encoding = has_encoding ? encoding : kEncodingRawBytes;
+    out->encoding = has_encoding ? encoding : kEncodingUTF8;
     return true;
   }
   if (kind == "text" && has_value) {
@@ -137,26 +182,27 @@ bool ParseBytes(std::string_view arg, Bytes *out, std::string *error) {
     return true;
   }
   if (kind == "hex" && has_value) {
-    if (!ParseHex(value, &out->bytes)) {
-      *error = "bad hex digits in " + std::string(arg);
+    std::string why;
+    if (!ParseHex(value, &out->bytes, &why)) {
+      *error = "bad hex in " + std::string(arg) + ": " + why;
       return false;
     }
     out->encoding = has_encoding ? encoding : kEncodingRawBytes;
     return true;
   }
   if (kind == "file" && has_value) {
-    if (!ReadFile(std::string(value), &out->bytes)) {
-      *error = "cannot read file " + std::string(value);
-      return false;
-    }
-    out->encoding = has_encoding ? encoding : kEncodingRawBytes;
+    if (!ReadFile(std::string(value), &out->bytes, error)) return false;
+    out->encoding = has_encoding ? encoding : kEncodingUTF8;
     return true;
   }
   *error = "unknown argument form " + std::string(arg) + " (see qxj --help)";
   return false;
 }
 
-bool ParseInteger(std::string_view arg, int32_t *out) {
+bool ParseInteger(std::string_view arg, int32_t *out, bool *out_of_range) {
+  bool ignored;
+  if (out_of_range == nullptr) out_of_range = &ignored;
+  *out_of_range = false;
   std::string text(arg);
   if (text.empty()) return false;
   size_t i = 0;
@@ -172,14 +218,18 @@ bool ParseInteger(std::string_view arg, int32_t *out) {
   }
   if (i >= text.size()) return false;
   long long v = 0;
+  bool big = false;
   for (; i < text.size(); ++i) {
     int d = HexDigit(text[i]);
     if (d < 0 || d >= base) return false;
-    v = v * base + d;
-    if (v > 0x80000000ll) return false;
+    if (!big) v = v * base + d;
+    big = big || v > 0x80000000ll;
   }
   if (negative) v = -v;
-  if (v < -0x80000000ll || v > 0x7FFFFFFFll) return false;
+  if (big || v < -0x80000000ll || v > 0x7FFFFFFFll) {
+    *out_of_range = true;
+    return false;
+  }
   *out = static_cast<int32_t>(v);
   return true;
 }

@@ -1,0 +1,23 @@
+// `qxj batch`: many calls read from standard input, run in one process on one plugin
+// instance, one answer written a line in the order of the calls.
+#ifndef QXJ_TOOLS_BATCH_H_
+#define QXJ_TOOLS_BATCH_H_
+
+#include "host/host.h"
+#include "tools/result_format.h"
+
+namespace qxjtool {
+
+struct BatchOptions {
+  OutputOptions output;
+  bool json = false;
+  bool check = false;
+};
+
+// The exit status: the highest of the lines' (0 done, 1 exception, 2 bad line,
+// 3 imbalance under check).
+int RunBatch(const qxjhost::Plugin &plugin, const BatchOptions &options);
+
+}  // namespace qxjtool
+
+#endif  // QXJ_TOOLS_BATCH_H_

@@ -1,0 +1,26 @@
+// The process's side of the console: the command-line words as UTF-8 and the two
+// output streams as bytes. Everything qxj reads from argv or writes to stdout and
+// stderr goes through here, so a platform whose console differs changes only this.
+#ifndef QXJ_TOOLS_CONSOLE_H_
+#define QXJ_TOOLS_CONSOLE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qxjtool {
+
+// The words after the program name.
+std::vector<std::string> CommandLineWords(int argc, char **argv);
+
+// Bytes written exactly as given: no newline added, no translation.
+void WriteOut(std::string_view bytes);
+void WriteErr(std::string_view bytes);
+void FlushOut();
+
+// The next line of standard input without its newline; false at the end of input.
+bool ReadInputLine(std::string *line);
+
+}  // namespace qxjtool
+
+#endif  // QXJ_TOOLS_CONSOLE_H_

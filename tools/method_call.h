@@ -1,0 +1,39 @@
+// One call of a registered method with arguments given as command-line words: the
+// words are parsed by their parameters' types, the method runs, and what came back
+// (result, raised exception, reference imbalance) is kept for printing. The same path
+// serves `qxj call` and every line of `qxj batch`.
+#ifndef QXJ_TOOLS_METHOD_CALL_H_
+#define QXJ_TOOLS_METHOD_CALL_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/declaration.h"
+#include "host/host.h"
+#include "host/invoke.h"
+#include "tools/argument_syntax.h"
+
+namespace qxjtool {
+
+struct CallOutcome {
+  // Set when the call could not be made: unknown name, wrong count, bad argument.
+  std::string error;
+  qxjhost::Declaration declaration;  // the overload chosen, once one was
+  qxjhost::Value result;             // owns the result's reference until Release
+  std::optional<qxjhost::RaisedException> exception;
+  std::string imbalance;  // empty when the call left the host as it found it
+
+  CallOutcome() = default;
+  CallOutcome(const CallOutcome &) = delete;
+  CallOutcome &operator=(const CallOutcome &) = delete;
+  ~CallOutcome();
+};
+
+// Runs `name` with `words` as its arguments into *out (which must be fresh).
+void CallMethod(const qxjhost::Plugin &plugin, const std::string &name,
+                const std::vector<std::string> &words, InputState *input, CallOutcome *out);
+
+}  // namespace qxjtool
+
+#endif  // QXJ_TOOLS_METHOD_CALL_H_
