@@ -1,14 +1,16 @@
-// Two byte-array methods: pseudo-random strings from the process-wide rand() state,
+// Two byte-array methods: pseudo-random strings from the calling thread's generator,
 // and one-for-one replacement of the bytes outside printable ASCII (its vector paths
 // live in printable_kernels).
 #include "bytes/random_and_printable.h"
 
 #include <cstddef>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
 
 #include "bytes/printable_kernels.h"
-#include "frame/byte_view.h"
+#include "bytes/thread_generator.h"
+#include "frame/byte_codec.h"
+#include "frame/limits.h"
 #include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
 
@@ -16,30 +18,40 @@ extern "C" {
 
 REALstring RandomBytesStringQXJ(int32_t Length, unsigned char ASCII) {
   // A length the builder would refuse is refused before the buffer is allocated and
-  // before the generator is advanced for nothing.
+  // before the generator is seeded or advanced for nothing.
   if (Length < 1 || Length > qxj::kMaxStringLength) return nullptr;
   qxj::ScratchBuffer buf(Length);
   if (!buf.ok()) return nullptr;
   unsigned char *p = buf.data();
+  int32_t i = 0;
   if (ASCII != 0) {
-    for (int32_t i = 0; i < Length; ++i) p[i] = static_cast<unsigned char>(std::rand() % 96 + 32);
+    // Two bytes from each draw; scaling a 32-bit half by 96 keeps the 96 values
+    // equally likely to within one part in 2^25, where a remainder would not.
+    while (i < Length) {
+      const uint64_t r = qxj::ThreadRandom64();
+      for (int half = 0; half < 2 && i < Length; ++half, ++i) {
+        const uint64_t v = (r >> (32 * half)) & 0xFFFFFFFFu;
+        p[i] = static_cast<unsigned char>(32 + ((v * 96) >> 32));
+      }
+    }
   } else {
-    for (int32_t i = 0; i < Length; ++i) p[i] = static_cast<unsigned char>(std::rand() & 0xFF);
+    // Eight bytes from each draw, taken by shifting so no byte order is involved.
+    while (i < Length) {
+      const uint64_t r = qxj::ThreadRandom64();
+      for (int k = 0; k < 8 && i < Length; ++k, ++i)
+        p[i] = static_cast<unsigned char>((r >> (8 * k)) & 0xFF);
+    }
   }
   return qxj::REALBuildUnicodeString(p, Length, ASCII != 0 ? kEncodingASCII : kEncodingRawBytes);
 }
 
 REALstring ReplaceNonPrintableCharactersQXJ(REALstring s, int32_t replacevalue) {
-  if (s == nullptr) return nullptr;
-  const qxj::rbData v(s);
-  if (v.empty()) return nullptr;
-  // Every byte of the buffer is written, so it is not zero-filled first: at large
-  // sizes that would cost as much as the replacement.
-  qxj::ScratchBuffer out(v.length(), qxj::ScratchBuffer::kUninitialized);
-  if (!out.ok()) return nullptr;
   const unsigned char replacement = static_cast<unsigned char>(replacevalue & 0xFF);
-  qxj::ReplaceNonPrintable(out.data(), v.data(), static_cast<size_t>(v.length()), replacement);
-  return qxj::BuildHostString(out.data(), v.length(), kEncodingASCII);
+  return qxj::CodeBytes(s, qxj::ReplaceNonPrintableBound, kEncodingASCII,
+                        [replacement](const unsigned char *in, int32_t n, unsigned char *out) {
+                          qxj::ReplaceNonPrintable(in, n, replacement, out);
+                          return n;
+                        });
 }
 
 }

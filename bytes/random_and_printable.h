@@ -1,8 +1,9 @@
-// RandomBytesStringQXJ: Length bytes from the C library's rand(), one call per byte;
-// with ASCII true each byte is rand() % 96 + 32 (space to DEL) and the result is
-// tagged ASCII, otherwise it is the low eight bits of rand() and the result is tagged
-// RawBytes. The generator is seeded only at load; these are not bytes for keys,
-// tokens or passwords. A Length below 1 or above the string size limit gives nil.
+// RandomBytesStringQXJ: Length pseudo-random bytes from the calling thread's own
+// generator (bytes/thread_generator.h), which differs between threads and between
+// processes started together. With ASCII true each byte is in 32..127 (space to DEL)
+// and the result is tagged ASCII, otherwise any of 0..255 and tagged RawBytes. These
+// are not bytes for keys, tokens or passwords. A Length below 1 or above the string
+// size limit gives nil.
 //
 // ReplaceNonPrintableCharactersQXJ: the stored bytes of s with every byte outside
 // 32..127 replaced by the low eight bits of replacevalue, one for one, tagged ASCII.

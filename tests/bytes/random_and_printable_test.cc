@@ -1,10 +1,11 @@
-// Random byte strings and non-printable replacement through the reference host. The
-// plugin shares the process's C library, so a test can seed rand() and replay it.
+// Random byte strings and non-printable replacement through the reference host.
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/plugin_test.h"
 
@@ -30,36 +31,45 @@ class ReplaceNonPrintableTest : public qxjtest::PluginTest {
   ReplaceFn *replace_ = Method<ReplaceFn>(kReplace);
 };
 
-std::string Replay(unsigned seed, int n, bool ascii) {
-  std::srand(seed);
-  std::string s;
-  for (int i = 0; i < n; ++i) {
-    const int v = std::rand();
-    s += static_cast<char>(ascii ? v % 96 + 32 : v & 0xFF);
-  }
-  return s;
-}
-
-TEST_F(RandomBytesTest, EachByteIsOneCallOfRand) {
+TEST_F(RandomBytesTest, LengthLabelAndRangeOfEachKind) {
   struct Case {
     int32_t length;
     unsigned char ascii;
     uint32_t label;
-  } cases[] = {{1, 0, kEncodingRawBytes}, {1, 1, kEncodingASCII}, {1000, 0, kEncodingRawBytes},
+  } cases[] = {{1, 0, kEncodingRawBytes}, {1, 1, kEncodingASCII}, {7, 1, kEncodingASCII},
+               {9, 0, kEncodingRawBytes}, {1000, 0, kEncodingRawBytes},
                {1000, 1, kEncodingASCII}, {37, 2, kEncodingASCII}, {37, 0xFF, kEncodingASCII}};
   for (const Case &c : cases) {
-    std::srand(1234);
     qxjtest::Result r = Call(random_, c.length, c.ascii);
     EXPECT_EQ(r.encoding(), c.label) << c.length << " " << int{c.ascii};
-    EXPECT_EQ(qxjtest::ToHex(r.bytes()), qxjtest::ToHex(Replay(1234, c.length, c.ascii != 0)))
-        << c.length << " " << int{c.ascii};
+    const std::string bytes = r.bytes();
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(c.length));
+    if (c.ascii != 0) {
+      for (unsigned char b : bytes) EXPECT_TRUE(b >= 32 && b <= 127) << int{b};
+    }
   }
-  // The same seed and the same sequence of calls give the same strings.
-  std::srand(99);
-  const std::string first = Call(random_, 50, 0).bytes() + Call(random_, 50, 1).bytes();
-  std::srand(99);
-  const std::string again = Call(random_, 50, 0).bytes() + Call(random_, 50, 1).bytes();
-  EXPECT_EQ(first, again);
+  // Calls in a row continue one sequence rather than start it again.
+  EXPECT_NE(Call(random_, 64, 0).bytes(), Call(random_, 64, 0).bytes());
+  EXPECT_NE(Call(random_, 64, 1).bytes(), Call(random_, 64, 1).bytes());
+}
+
+// Where the C library's generator is per thread, every thread that did not seed it
+// starts in the same state. Each thread here puts rand() in one state before its
+// first call, and the threads must still draw different bytes.
+TEST_F(RandomBytesTest, ConcurrentThreadsDrawDifferentBytes) {
+  constexpr int kThreads = 6;
+  std::vector<std::string> drawn(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::srand(7);
+      drawn[t] = Call(random_, 32, 0).bytes() + Call(random_, 32, 1).bytes();
+    });
+  }
+  for (std::thread &t : threads) t.join();
+  const std::set<std::string> distinct(drawn.begin(), drawn.end());
+  EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads));
+  for (const std::string &d : drawn) EXPECT_EQ(d.size(), 64u);
 }
 
 TEST_F(RandomBytesTest, CoversTheWholeRangeOfEachKind) {

@@ -1,0 +1,69 @@
+// SplitMix64 over a thread_local state: one add and one mix per draw, and no state
+// shared between threads, so no lock and no race.
+#include "bytes/thread_generator.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace qxj {
+namespace {
+
+// Plain data, so the thread_local needs no constructor and no guard.
+struct GeneratorState {
+  uint64_t state;
+  bool seeded;
+};
+
+thread_local GeneratorState tls_generator;
+
+constexpr uint64_t kGolden = 0x9E3779B97F4A7C15u;
+
+uint64_t Mix(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+uint64_t ProcessId() {
+#if defined(_WIN32)
+  return static_cast<uint64_t>(_getpid());
+#else
+  return static_cast<uint64_t>(getpid());
+#endif
+}
+
+uint64_t Seed(const GeneratorState *self) {
+  // RAND_MAX may be as small as 32767: three draws give at least 45 bits.
+  uint64_t from_rand = 0;
+  for (int i = 0; i < 3; ++i)
+    from_rand = (from_rand << 21) ^ static_cast<uint64_t>(static_cast<unsigned>(std::rand()));
+  const uint64_t clock = static_cast<uint64_t>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  // Each input goes through the mixer before the next joins, so inputs that differ in
+  // a single low bit (neighbouring process ids, say) still give unrelated seeds.
+  uint64_t h = Mix(from_rand + kGolden);
+  h = Mix(h ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(self)));
+  h = Mix(h ^ ProcessId());
+  h = Mix(h ^ clock);
+  return h;
+}
+
+}  // namespace
+
+uint64_t ThreadRandom64() {
+  GeneratorState &g = tls_generator;
+  if (!g.seeded) {
+    g.state = Seed(&g);
+    g.seeded = true;
+  }
+  g.state += kGolden;
+  return Mix(g.state);
+}
+
+}  // namespace qxj
