@@ -1,7 +1,7 @@
 // Every registered method, called with arguments chosen by the fuzzer on a host chosen
 // by the fuzzer. Besides the sanitizers, each call is checked for its reference
 // balance, the encoding label of its result, the range of its numeric result and,
-// where a plain model of the method exists (oracles.h), its exact result; on request
+// where a plain model of the method exists (tests/models/), its exact result; on request
 // the same call is repeated on every other host variant and must give the same
 // result, and under a failing host service only the balance is checked.
 //
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "fuzz/oracles.h"
+#include "tests/models/method_model.h"
 
 using qxjfuzz::Fail;
 using qxjtest::Type;
@@ -40,7 +40,7 @@ Value CallTracked(const qxjfuzz::Variant &v, size_t index, const std::vector<Val
     auto it = LineLengths().emplace(&v, 72).first;
     if (args.size() == 1) it->second = 72;
     else if (args[1].i >= 2) it->second = args[1].i;
-    qxjfuzz::SetQuotedPrintableLineLength(it->second);
+    qxjmodel::SetQuotedPrintableLineLength(it->second);
   }
   return qxjfuzz::Call(v, index, args, arena, may_raise);
 }
@@ -133,8 +133,8 @@ void CheckResult(const qxjfuzz::Variant &v, size_t index, const std::vector<Valu
       if (name == "JaroWinklerDistanceQXJ" && r.d > 1.0) fail("a Jaro-Winkler distance above 1");
       break;
   }
-  qxjfuzz::Expected want;
-  if (!qxjfuzz::Model(name, args, &want)) return;
+  qxjmodel::Expected want;
+  if (!qxjmodel::Model(name, args, &want)) return;
   std::string got, expected;
   bool ok = true;
   if (want.number.has_value()) {
@@ -211,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<qxjfuzz::Variant> &variants = qxjfuzz::Variants();
   static const bool learned = [&] {
     const size_t encoder = qxjfuzz::IndexOf("EncodingToHTMLQXJ(s as string) as string");
-    qxjfuzz::LearnEntities([&](uint16_t unit) {
+    qxjmodel::LearnEntities([&](uint16_t unit) {
       qxjfuzz::Arena arena;
       REALstring s = arena.Raw(std::string(reinterpret_cast<const char *>(&unit), 2),
                                kEncodingUTF16);

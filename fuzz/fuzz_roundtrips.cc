@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "tests/models/charset_model.h"
+#include "tests/models/quoted_printable_model.h"
+#include "tests/models/url_model.h"
 
 using qxjfuzz::Arena;
 using qxjfuzz::Fail;
@@ -70,11 +73,6 @@ void RoundTripHex(const Variant &v, Reader &in, Arena &arena) {
          Show(d).c_str());
 }
 
-bool Unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '!' || c == '*' || c == '-' || c == '.' || c == '@' || c == '_';
-}
-
 bool UpperHex(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 void RoundTripUrl(const Variant &v, Reader &in, Arena &arena) {
@@ -93,7 +91,7 @@ void RoundTripUrl(const Variant &v, Reader &in, Arena &arena) {
   const std::string enc = Bytes(e);
   for (size_t i = 0; i < enc.size(); ++i) {
     const unsigned char c = enc[i];
-    const bool ok = Unreserved(c) || (c == '+' && (options & 3) != 2) ||
+    const bool ok = qxjmodel::UrlKeepsByte(c) || (c == '+' && (options & 3) != 2) ||
                     (c == '%' && i + 2 < enc.size() && UpperHex(enc[i + 1]) &&
                      UpperHex(enc[i + 2]));
     if (!ok)
@@ -114,21 +112,6 @@ void RoundTripUrl(const Variant &v, Reader &in, Arena &arena) {
     const Value d1 = qxjfuzz::Call(v, kDecodeUrl1, {e}, arena);
     if (Bytes(d1) != bytes) Fail("one-argument URL decoding differs from options 0");
   }
-}
-
-// The input with every line break (CR LF, LF CR, CR, LF) as one LF.
-std::string LineBreaksAsLf(const std::string &in) {
-  std::string out;
-  for (size_t i = 0; i < in.size(); ++i) {
-    const char c = in[i];
-    if (c == '\r' || c == '\n') {
-      if (i + 1 < in.size() && (in[i + 1] == '\r' || in[i + 1] == '\n') && in[i + 1] != c) ++i;
-      out += '\n';
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 void RoundTripQuotedPrintable(const Variant &v, Reader &in, Arena &arena) {
@@ -180,33 +163,17 @@ void RoundTripQuotedPrintable(const Variant &v, Reader &in, Arena &arena) {
   }
   const Value d = qxjfuzz::Call(v, kDecodeQp, {e}, arena);
   ExpectLabel(d, kEncodingASCII, kDecodeQp, v);
-  const std::string want = LineBreaksAsLf(bytes);
+  const std::string want = qxjmodel::LineBreaksAsLf(bytes);
   if (Bytes(d) != want)
     Fail("quoted-printable round trip (line length %d) of %s on the %s: encoded %s, decoded %s",
          setting, Hex(bytes).c_str(), v.name, Hex(enc).c_str(), Show(d).c_str());
 }
 
-// Windows-1252 bytes 0x80 to 0x9F; 0 where the code page defines nothing.
-const uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+using qxjmodel::AppendUtf8;
 
+// The unit a byte of the set reads as; 0 where Windows-1252 defines nothing.
 uint16_t Unit(bool cp1252, unsigned char b) {
-  return cp1252 && b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : b;
-}
-
-void AppendUtf8(std::string *out, uint16_t u) {
-  if (u < 0x80) {
-    *out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    *out += static_cast<char>(0xC0 | (u >> 6));
-    *out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    *out += static_cast<char>(0xE0 | (u >> 12));
-    *out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  return qxjmodel::CharsetUnit(cp1252 ? qxjmodel::Charset::kCp1252 : qxjmodel::Charset::kLatin1, b);
 }
 
 void RoundTripCharset(const Variant &v, Reader &in, Arena &arena, bool cp1252) {

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "tests/models/bitwise_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -19,25 +20,7 @@ constexpr const char *kOr = "StringORQXJ(a as string,b as string) as string";
 constexpr const char *kXor = "StringXORQXJ(a as string,b as string) as string";
 constexpr const char *kXor2 = "StringXOR2QXJ(a as string,b as string) as string";
 
-enum class Op { kAnd, kOr, kXor, kXor2 };
-
-// The plain rule, byte by byte, which every path of the plugin must reproduce.
-std::string ByteRule(Op op, const std::string &a, const std::string &b) {
-  std::string out(a.size(), '\0');
-  for (size_t i = 0; i < a.size(); ++i) {
-    const unsigned char x = static_cast<unsigned char>(a[i]);
-    const unsigned char y = static_cast<unsigned char>(b[i % b.size()]);
-    unsigned char r = 0;
-    switch (op) {
-      case Op::kAnd: r = x & y; break;
-      case Op::kOr: r = x | y; break;
-      case Op::kXor: r = x ^ y; break;
-      case Op::kXor2: r = x ^ y ^ static_cast<unsigned char>(i & 0xFF); break;
-    }
-    out[i] = static_cast<char>(r);
-  }
-  return out;
-}
+using Op = qxjmodel::BitwiseOp;
 
 std::string RandomBytes(std::mt19937 &gen, size_t n) {
   std::string s(n, '\0');
@@ -112,7 +95,7 @@ TEST_F(BitwiseTest, EveryPathMatchesTheByteRule) {
       Str data = Str::Raw(a);
       for (const Named &m : all_) {
         qxjtest::Result r = Call(m.fn, data, key);
-        EXPECT_EQ(ToHex(r.bytes()), ToHex(ByteRule(m.op, a, b)))
+        EXPECT_EQ(ToHex(r.bytes()), ToHex(qxjmodel::CombineBytes(m.op, a, b)))
             << m.name << " la=" << la << " lb=" << lb;
       }
     }
@@ -137,7 +120,8 @@ TEST_F(BitwiseTest, CombinesStoredBytesAndLabelsTheResultRawBytes) {
   Str a = Str::Text("\xC3\xA9"), b = Str::Text("\xC3\xA9");
   for (const Named &m : all_) {
     qxjtest::Result r = Call(m.fn, a, b);
-    EXPECT_EQ(ToHex(r.bytes()), ToHex(ByteRule(m.op, "\xC3\xA9", "\xC3\xA9"))) << m.name;
+    EXPECT_EQ(ToHex(r.bytes()), ToHex(qxjmodel::CombineBytes(m.op, "\xC3\xA9", "\xC3\xA9")))
+        << m.name;
     EXPECT_EQ(r.encoding(), kEncodingRawBytes) << m.name;
   }
 }

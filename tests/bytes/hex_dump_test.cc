@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "tests/models/hex_dump_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -26,30 +27,11 @@ using Text = std::optional<std::string>;
 
 Str Arg(const Text &t) { return t ? Str::Raw(*t) : Str(); }
 
-// The dump written out the long way: digits, then the filler repeated hexlen * linelen
-// times, then line after line, cut at the first zero byte.
+// The dump written out the long way, a nil text read as an empty one.
 std::string Model(const std::string &input, int hexlen, int linelen, const Text &start,
                   const Text &end, const Text &spacer, const Text &filler) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char c : input) {
-    text += kDigits[c >> 4];
-    text += kDigits[c & 15];
-  }
-  const std::string fill = filler && !filler->empty() ? *filler : "0";
-  const size_t w = static_cast<size_t>(hexlen) * linelen;
-  const size_t digits = text.size();
-  for (size_t i = 0; i < w; ++i) text += fill;
-  std::string out;
-  for (size_t o = 0; o < digits; o += w) {
-    out += start.value_or("");
-    for (int j = 0; j < linelen; ++j) {
-      out += text.substr(o + j * hexlen, hexlen);
-      if (j + 1 < linelen) out += spacer.value_or("");
-    }
-    out += end.value_or("");
-  }
-  return out.substr(0, out.find('\0'));
+  return qxjmodel::HexDumpText(input, hexlen, linelen, start.value_or(""), end.value_or(""),
+                               spacer.value_or(""), filler.value_or(""));
 }
 
 class HexDumpTest : public qxjtest::PluginTest {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codecs/html_entity_table.h"
+#include "tests/models/html_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -369,67 +370,18 @@ TEST_F(HtmlEntitiesTest, RoundTripsGeneratedText) {
   }
 }
 
-// The encoder written out unit by unit with a linear search of the table.
-std::string EncodeModel(const std::u16string &units) {
-  std::string out;
-  size_t i = !units.empty() && (units[0] == 0xFEFF || units[0] == 0xFFFE) ? 1 : 0;
-  for (; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    if (u == '\'') out += "&#39;";
-    else if (const qxj::EscapeCode *row = LinearByCode(u)) out += std::string("&") + row->name + ";";
-    else if (u > 127) out += "&#" + std::to_string(static_cast<int>(u)) + ";";
-    else out += static_cast<char>(u);
-  }
-  return out;
-}
-
-// The decoder written out as the scan is described, with a linear search of the table.
-std::u16string DecodeModel(const std::u16string &units) {
-  std::u16string out;
-  const size_t n = units.size();
-  for (size_t i = 0; i < n;) {
-    if (units[i] != '&' || i == n - 1) {
-      out += units[i++];
-      continue;
+// The table's names, for the models, which take the names as given.
+const qxjmodel::EntityNames &TableNames() {
+  static const qxjmodel::EntityNames names = [] {
+    qxjmodel::EntityNames n;
+    for (int i = 0; i < kEscapeCodeCount; ++i) {
+      const char *name = escapecodes[i].name;
+      n[std::u16string(name, name + std::strlen(name))] =
+          static_cast<uint16_t>(escapecodes[i].code);
     }
-    size_t end = i + 1;
-    while (end < n && end <= i + 9 && units[end] != ';') ++end;
-    const bool closed = end < n && end <= i + 9;
-    size_t length = closed ? end - i - 1 : n - i - 1;
-    if (!closed && length > 8) length = 0;
-    char16_t unit = 0;
-    if (length > 0) {
-      const std::u16string body = units.substr(i + 1, length);
-      for (int r = 0; r < kEscapeCodeCount && unit == 0; ++r) {
-        if (body == std::u16string(escapecodes[r].name, escapecodes[r].name + std::strlen(escapecodes[r].name)))
-          unit = static_cast<char16_t>(escapecodes[r].code);
-      }
-      if (unit == 0 && length <= 6 && body[0] == '#') {
-        const bool hex = length >= 2 && body[1] == 'x';
-        long value = 0;
-        bool negative = false;
-        for (size_t k = hex ? 2 : 1; k < length; ++k) {
-          const char16_t c = body[k];
-          int digit = -1;
-          if (c == '-') { negative = true; continue; }
-          if (c >= '0' && c <= '9') digit = c - '0';
-          else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-          else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-          if (digit < 0) break;
-          value = value * (hex ? 16 : 10) + digit;
-        }
-        if (!negative && value >= 1 && value <= 0xFFFF) unit = static_cast<char16_t>(value);
-      }
-    }
-    if (unit != 0) {
-      out += unit;
-      i += 1 + length + (closed ? 1 : 0);
-    } else {
-      out += u'&';
-      ++i;
-    }
-  }
-  return out;
+    return n;
+  }();
+  return names;
 }
 
 // Generated texts of every class of unit, in runs that cross the eight-unit blocks the
@@ -462,14 +414,14 @@ TEST_F(HtmlEntitiesTest, GeneratedTextMatchesUnitByUnitModels) {
     // The text view drops leading byte-order marks before the codecs see the text.
     if (units[0] == 0xFEFF || units[0] == 0xFFFE) units[0] = u'x';
     Str s(UnitBytes(units), kEncodingUTF16);
-    const std::string encoded = EncodeModel(units);
+    const std::string encoded = qxjmodel::EncodeHtml(units, TableNames());
     Result r = Call(encode_, s);
     if (encoded.empty()) {
       EXPECT_TRUE(r.nil());
     } else {
       EXPECT_TRUE(r.bytes() == encoded) << round;
     }
-    const std::u16string decoded = DecodeModel(units);
+    const std::u16string decoded = qxjmodel::DecodeHtml(units, TableNames(), nullptr);
     Result d = Call(decode_, s);
     std::string utf16;
     if (!d.nil()) {

@@ -5,6 +5,7 @@
 
 #include "codecs/mysql_unescape_kernels.h"
 #include "tests/codecs/kernel_test_support.h"
+#include "tests/models/mysql_unescape_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -57,32 +58,13 @@ TEST_F(MySqlUnescapeTest, UndoesEscapes) {
 
 TEST_F(MySqlUnescapeTest, LongMixedInputsMatchAPlainModel) {
   // Backslash runs, known and unknown escapes, at every offset and up to the end.
-  auto model = [](const std::string &in) {
-    const std::string known = "0btnrZ\"%'\\_";
-    const std::string bytes = std::string("\0\b\t\n\r\x1A\"%'\\_", 11);
-    std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-      if (in[i] != '\\' || i + 1 == in.size()) {
-        out += in[i];
-        continue;
-      }
-      const size_t k = known.find(in[i + 1]);
-      if (k != std::string::npos) {
-        out += bytes[k];
-      } else {
-        out += in.substr(i, 2);
-      }
-      ++i;
-    }
-    return out;
-  };
   std::mt19937 rng(5);
   for (const std::string alphabet : {"abcdefghijklmnopqrstuvwxyz\\", "\\\\nq0Z'a"}) {
     for (int length = 1; length <= 300; ++length) {
       std::string text(static_cast<size_t>(length), '\0');
       for (char &c : text) c = alphabet[rng() % alphabet.size()];
       Str s = Str::Raw(text);
-      ASSERT_EQ(Call(unescape_, s).bytes(), model(text)) << text;
+      ASSERT_EQ(Call(unescape_, s).bytes(), qxjmodel::UnescapeMySql(text)) << text;
     }
   }
 }

@@ -9,6 +9,7 @@
 
 #include "codecs/quoted_printable_kernels.h"
 #include "tests/codecs/kernel_test_support.h"
+#include "tests/models/quoted_printable_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -32,21 +33,7 @@ class QuotedPrintableTest : public qxjtest::PluginTest {
   DecodeFn *decode_ = Method<DecodeFn>(kDecode);
 };
 
-// What decoding an encoding gives back: every line break (CR LF, LF CR, lone CR or
-// LF, paired left to right) becomes LF.
-std::string LineBreaksToLF(const std::string &s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '\r' || c == '\n') {
-      if (i + 1 < s.size() && s[i + 1] == (c == '\r' ? '\n' : '\r')) ++i;
-      out += '\n';
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+using qxjmodel::LineBreaksAsLf;
 
 // Checks what every encoding must look like for line length `line_length` (2 or more):
 // printable ASCII lines ended by CR LF, none ending in white space, none longer than
@@ -287,7 +274,7 @@ TEST_F(QuotedPrintableTest, RoundTripsGeneratedBytes) {
       Result encoded = Call(encode2_, s, line_length);
       ExpectWellFormed(encoded.bytes(), line_length, what);
       Result decoded = Call(decode_, encoded.get());
-      EXPECT_EQ(decoded.bytes(), LineBreaksToLF(input)) << what;
+      EXPECT_EQ(decoded.bytes(), LineBreaksAsLf(input)) << what;
     }
   }
 }
@@ -313,7 +300,7 @@ TEST_F(QuotedPrintableTest, ConcurrentCallsDoNotInterfere) {
       for (int i = 0; i < 50; ++i) {
         REALstring e = encode2_(s, 5 + 9 * t);
         REALstring d = decode_(e);
-        if (qxjhost::Bytes(e) != encoded[t] || qxjhost::Bytes(d) != LineBreaksToLF(inputs[t])) {
+        if (qxjhost::Bytes(e) != encoded[t] || qxjhost::Bytes(d) != LineBreaksAsLf(inputs[t])) {
           ++failures[t];
         }
         qxjhost::Release(d);
@@ -325,56 +312,6 @@ TEST_F(QuotedPrintableTest, ConcurrentCallsDoNotInterfere) {
   for (std::thread &th : threads) th.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << t;
   EXPECT_EQ(qxjhost::Imbalance(before, qxjhost::Take(), 0), "");
-}
-
-// The encoder's rules byte by byte, as plainly as they read, for long inputs.
-std::string ModelEncode(const std::string &bytes, int64_t line_length) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  int64_t column = 0;
-  unsigned char pending = 0;
-  auto soft_break = [&] {
-    out += "=\r\n";
-    column = 0;
-  };
-  auto literal = [&](unsigned char c) {
-    if (column + 1 >= line_length - 1) soft_break();
-    column += 1;
-    out += static_cast<char>(c);
-  };
-  auto escaped = [&](unsigned char c) {
-    if (column + 3 >= line_length - 1) soft_break();
-    column += 3;
-    out += '=';
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  };
-  auto flush = [&] {
-    if (pending != 0) literal(pending);
-    pending = 0;
-  };
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c == '\r' || c == '\n') {
-      if (i + 1 < bytes.size() && bytes[i + 1] == (c == '\r' ? '\n' : '\r')) ++i;
-      if (pending != 0) escaped(pending);
-      pending = 0;
-      out += "\r\n";
-      column = 0;
-    } else if (c == '\t' || c == ' ') {
-      flush();
-      pending = c;
-    } else if (c >= 33 && c <= 126 && c != '=') {
-      flush();
-      literal(c);
-    } else {
-      flush();
-      escaped(c);
-    }
-  }
-  flush();
-  if (column > 0) soft_break();
-  return out;
 }
 
 TEST_F(QuotedPrintableTest, LongMixedInputsMatchTheRulesByteByByte) {
@@ -394,51 +331,11 @@ TEST_F(QuotedPrintableTest, LongMixedInputsMatchTheRulesByteByByte) {
       Str s = Str::Raw(bytes);
       for (int32_t line_length : {2, 3, 4, 5, 6, 10, 19, 72, 76, 200, 1 << 30}) {
         Result r = Call(encode2_, s, line_length);
-        ASSERT_TRUE(r.bytes() == ModelEncode(bytes, line_length))
+        ASSERT_TRUE(r.bytes() == qxjmodel::EncodeQuotedPrintable(bytes, line_length))
             << "size " << size << " line length " << line_length << " alphabet " << alphabet;
       }
     }
   }
-}
-
-// The decoder's rules byte by byte.
-std::string ModelDecode(const std::string &text) {
-  auto value = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  auto is_break = [](char c) { return c == '\r' || c == '\n'; };
-  std::string out;
-  size_t i = 0;
-  auto skip_partner = [&](char c) {
-    if (i < text.size() && text[i] == (c == '\r' ? '\n' : '\r')) ++i;
-  };
-  while (i < text.size()) {
-    const char c = text[i++];
-    if (is_break(c)) {
-      skip_partner(c);
-      out += '\n';
-    } else if (c != '=') {
-      out += c;
-    } else if (i < text.size()) {
-      const char d = text[i];
-      if (d == ' ' || d == '\t') {
-        while (i < text.size() && !is_break(text[i])) ++i;
-        if (i < text.size()) skip_partner(text[i++]);
-      } else if (is_break(d)) {
-        ++i;
-        skip_partner(d);
-      } else {
-        const int hi = value(text[i++]);
-        if (i >= text.size()) break;
-        const int lo = value(text[i++]);
-        if (hi >= 0 && lo >= 0) out += static_cast<char>(hi * 16 + lo);
-      }
-    }
-  }
-  return out;
 }
 
 TEST_F(QuotedPrintableTest, LongMixedTextDecodesByTheRulesByteByByte) {
@@ -456,7 +353,7 @@ TEST_F(QuotedPrintableTest, LongMixedTextDecodesByTheRulesByteByByte) {
       for (char &c : text) c = alphabet[rng() % alphabet.size()];
       Str s = Str::Raw(text);
       Result r = Call(decode_, s);
-      const std::string want = ModelDecode(text);
+      const std::string want = qxjmodel::DecodeQuotedPrintable(text);
       if (want.empty()) {
         EXPECT_TRUE(r.nil()) << qxjtest::ToHex(text);
       } else {

@@ -6,6 +6,7 @@
 
 #include "codecs/url_kernels.h"
 #include "tests/codecs/kernel_test_support.h"
+#include "tests/models/url_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -15,50 +16,6 @@ using qxjtest::FromHex;
 using qxjtest::Str;
 using StringFn = REALstring(REALstring);
 using OptionsFn = REALstring(REALstring, int32_t);
-
-// Plain per-byte models of both directions, to check long mixed inputs against.
-std::string ModelEncode(const std::string &bytes, int32_t options) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  const std::string keep =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!*-.@_";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (keep.find(static_cast<char>(c)) != std::string::npos) {
-      out += static_cast<char>(c);
-    } else if (c == ' ' && (options & 3) == 1) {
-      out += '+';
-    } else if (c == '+' && ((options & 3) == 0 || (options & 3) == 3)) {
-      out += '+';
-    } else {
-      out += '%';
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string ModelDecode(const std::string &text, int32_t options) {
-  auto value = [&](size_t at) -> int {
-    if (at >= text.size()) return 0;
-    const char c = text[at];
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-  };
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == '%') {
-      out += static_cast<char>(value(i + 1) * 16 + value(i + 2));
-      i += 3;
-    } else {
-      out += (text[i] == '+' && (options & 1) != 0) ? ' ' : text[i];
-      i += 1;
-    }
-  }
-  return out;
-}
 
 // Random strings over `alphabet`, of every length up to max_length and a few longer.
 std::vector<std::string> MixedInputs(const std::string &alphabet, int max_length,
@@ -193,7 +150,7 @@ TEST_F(UrlCodecTest, LongMixedInputsMatchAPlainEncoder) {
     for (const std::string &bytes : MixedInputs(alphabet, 300, seed++)) {
       Str s = Str::Raw(bytes);
       for (int32_t options : {0, 1, 2, 3}) {
-        ASSERT_EQ(Call(encode2_, s, options).bytes(), ModelEncode(bytes, options))
+        ASSERT_EQ(Call(encode2_, s, options).bytes(), qxjmodel::EncodeUrl(bytes, options))
             << qxjtest::ToHex(bytes) << " options " << options;
       }
     }
@@ -212,7 +169,7 @@ TEST_F(UrlCodecTest, LongMixedInputsMatchAPlainDecoder) {
     for (const std::string &text : MixedInputs(alphabet, 300, seed++)) {
       Str s = Str::Raw(text);
       for (int32_t options : {0, 1}) {
-        ASSERT_EQ(Call(decode2_, s, options).bytes(), ModelDecode(text, options))
+        ASSERT_EQ(Call(decode2_, s, options).bytes(), qxjmodel::DecodeUrl(text, options))
             << text << " options " << options;
       }
     }

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "tests/models/byte_inspection_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -51,22 +52,6 @@ void OnEveryHost(std::initializer_list<std::array<unsigned char, 4>> tails, Body
     }
   }
   qxjhost::Reset();
-}
-
-// A plain leftmost, non-overlapping count, for generated cases.
-int32_t ModelCount(const std::string &s, const std::string &find) {
-  if (find.empty()) return 0;
-  int32_t count = 0;
-  size_t i = 0;
-  while (i + find.size() <= s.size()) {
-    if (s.compare(i, find.size(), find) == 0) {
-      ++count;
-      i += find.size();
-    } else {
-      ++i;
-    }
-  }
-  return count;
 }
 
 // --- CountOccurancesQXJ
@@ -145,7 +130,8 @@ TEST(CountOccurancesTest, AgreesWithAPlainCountOnGeneratedStrings) {
     s.resize(n);
     Str hs = Str::Raw(s);
     Str fs = Str::Raw(find);
-    ASSERT_EQ(Call(count, hs, fs), ModelCount(s, find)) << "\"" << find << "\" in \"" << s << "\"";
+    ASSERT_EQ(Call(count, hs, fs), qxjmodel::CountOccurrences(s, find))
+        << "\"" << find << "\" in \"" << s << "\"";
   }
 }
 

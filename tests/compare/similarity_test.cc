@@ -11,6 +11,7 @@
 
 #include "compare/similarity_fast.h"
 #include "compare/similarity_reference.h"
+#include "tests/models/similarity_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -24,68 +25,11 @@ constexpr char kLevenshtein[] = "LevenshteinDistanceQXJ(a as string, b as string
 
 uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
 
-// --- A plain second implementation of both scores, written from the definitions and
-// sharing nothing with the plugin, over UTF-16 units.
-using Units = std::vector<uint32_t>;
-
-double OracleJaroWinkler(const Units &a, const Units &b) {
-  const int la = static_cast<int>(a.size()), lb = static_cast<int>(b.size());
-  if (la == 0) return lb == 0 ? 0.0 : 1.0;
-  if (lb == 0) return 1.0;
-  const int window = std::max(0, std::max(la, lb) / 2 - 1);
-  std::vector<bool> used_a(la), used_b(lb);
-  int m = 0;
-  for (int i = 0; i < la; ++i) {
-    for (int j = std::max(0, i - window); j < std::min(i + window + 1, lb); ++j) {
-      if (!used_b[j] && a[i] == b[j]) {
-        used_a[i] = used_b[j] = true;
-        ++m;
-        break;
-      }
-    }
-  }
-  if (m == 0) return 1.0;
-  std::vector<uint32_t> seq_a, seq_b;
-  for (int i = 0; i < la; ++i) if (used_a[i]) seq_a.push_back(a[i]);
-  for (int j = 0; j < lb; ++j) if (used_b[j]) seq_b.push_back(b[j]);
-  int t = 0;
-  for (size_t k = 0; k < seq_a.size(); ++k) t += seq_a[k] != seq_b[k];
-  const double dm = m;
-  const double jaro = ((dm / la + dm / lb) + static_cast<double>(m - t / 2) / dm) / 3.0;
-  double sim = jaro;
-  if (jaro > 0.7) {
-    int l = 0;
-    while (l < std::min({4, la, lb}) && a[l] == b[l]) ++l;
-    if (l > 0) sim = (l * 0.1) * (1.0 - jaro) + jaro;
-  }
-  return 1.0 - sim;
-}
-
-int OracleOsa(const Units &a, const Units &b) {
-  const size_t la = a.size(), lb = b.size();
-  std::vector<std::vector<int>> d(la + 1, std::vector<int>(lb + 1));
-  for (size_t i = 0; i <= la; ++i) d[i][0] = static_cast<int>(i);
-  for (size_t j = 0; j <= lb; ++j) d[0][j] = static_cast<int>(j);
-  for (size_t i = 1; i <= la; ++i) {
-    for (size_t j = 1; j <= lb; ++j) {
-      const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + cost);
-      }
-    }
-  }
-  return d[la][lb];
-}
-
-double OracleLevenshtein(const Units &a, const Units &b) {
-  if (a.empty() || b.empty()) return 1.0;
-  const double shorter = static_cast<double>(std::min(a.size(), b.size()));
-  return 1.0 / (shorter / OracleOsa(a, b));
-}
+// The textbook forms of both scores, which share nothing with the plugin.
+using qxjmodel::Units;
 
 // --- Text generation: code points to UTF-8 (for the host) and UTF-16 units (for the
-// oracle), so a character outside the BMP is one code point but two units.
+// models), so a character outside the BMP is one code point but two units.
 struct Text {
   std::string utf8;
   Units units;
@@ -207,7 +151,7 @@ TEST_F(SimilarityTest, UnitsAreUtf16UnitsOfTheText) {
   double jw = 0, lev = 0;
   Measure(clef, other, &jw, &lev);
   EXPECT_EQ(lev, 1.0 / 3.0);
-  EXPECT_EQ(Bits(jw), Bits(OracleJaroWinkler({'a', 0xD834, 0xDD1E}, {'a', 0xD834, 0xDD1F})));
+  EXPECT_EQ(Bits(jw), Bits(qxjmodel::JaroWinklerDistance({'a', 0xD834, 0xDD1E}, {'a', 0xD834, 0xDD1F})));
 
   Measure(Str::Text("\U0001D11E"), Str::Text("x"), &jw, &lev);
   EXPECT_EQ(lev, 2.0);
@@ -282,7 +226,7 @@ TEST(SimilarityHostTest, WithoutExceptionObjectsTheFallbackIsStillReturned) {
   qxjhost::Reset();
 }
 
-// Random texts through the host against the oracle, bit for bit, including characters
+// Random texts through the host against the models, bit for bit, including characters
 // outside the BMP, small alphabets and near-copies.
 TEST_F(SimilarityTest, AgreesWithPlainDefinitionsOnGeneratedPairs) {
   std::mt19937 rng(20261222);
@@ -321,8 +265,8 @@ TEST_F(SimilarityTest, AgreesWithPlainDefinitionsOnGeneratedPairs) {
     const Str a = Str::Text(ta.utf8, encoding), b = Str::Text(tb.utf8);
     double jw = 0, lev = 0;
     Measure(a, b, &jw, &lev);
-    EXPECT_EQ(Bits(jw), Bits(OracleJaroWinkler(ta.units, tb.units)));
-    EXPECT_EQ(Bits(lev), Bits(OracleLevenshtein(ta.units, tb.units)));
+    EXPECT_EQ(Bits(jw), Bits(qxjmodel::JaroWinklerDistance(ta.units, tb.units)));
+    EXPECT_EQ(Bits(lev), Bits(qxjmodel::LevenshteinDistance(ta.units, tb.units)));
   }
 }
 

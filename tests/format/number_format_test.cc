@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <limits>
 #include <string>
-#include <vector>
 
+#include "tests/models/number_format_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace qxjtest {
@@ -36,13 +36,6 @@ class NumberFormatTest : public PluginTest {
     return r.bytes();
   }
 };
-
-// printf's exponent form cut to 498 characters, the reference for any digits count.
-std::string PrintfScientific(double d, int digits) {
-  std::vector<char> text(static_cast<size_t>(digits) + 32);
-  std::snprintf(text.data(), text.size(), "%.*e", digits, d);
-  return std::string(text.data()).substr(0, 498);
-}
 
 TEST_F(NumberFormatTest, DecimalTextIsTrimmed) {
   struct Case {
@@ -156,11 +149,11 @@ TEST_F(NumberFormatTest, ScientificTextIsCutAt498Characters) {
     for (int32_t digits : counts) {
       SCOPED_TRACE(std::to_string(d) + " digits " + std::to_string(digits));
       const std::string text = AsciiText(Call(scientific_, d, digits));
-      EXPECT_EQ(text, PrintfScientific(d, digits));
+      EXPECT_EQ(text, qxjmodel::ScientificText(d, digits));
       EXPECT_LE(text.size(), 498u);
     }
     const std::string huge = AsciiText(Call(scientific_, d, std::numeric_limits<int32_t>::max()));
-    EXPECT_EQ(huge, PrintfScientific(d, 100000));
+    EXPECT_EQ(huge, qxjmodel::ScientificText(d, 100000));
   }
   EXPECT_EQ(AsciiText(Call(scientific_, 1.5, 492)).size(), 498u);
   EXPECT_EQ(AsciiText(Call(scientific_, 1.5, 492)).substr(494), "e+00");

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "tests/models/sql_boolean_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace qxjtest {
@@ -99,50 +100,6 @@ TEST_F(SqlBooleanTest, LongTextWithManyWords) {
   EXPECT_EQ(Rewrite(Str(in, kEncodingUTF8)), out);
 }
 
-// The rewrite written out byte by byte as the scan is described, for comparing with
-// the block-wise scan on generated text.
-std::string Model(const std::string &s) {
-  auto delimiter = [](unsigned char c) {
-    return c <= 0x20 || c >= 0x80 || c == '(' || c == ')' || c == ',' || c == ';';
-  };
-  auto word_at = [&](size_t p, const char *word, size_t n) {
-    if (s.size() - p - 1 < n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if ((static_cast<unsigned char>(s[p + i]) | 0x20) != static_cast<unsigned char>(word[i]))
-        return false;
-    return delimiter(static_cast<unsigned char>(s[p + n]));
-  };
-  std::string out;
-  bool in_single = false, in_double = false, word_start = true;
-  for (size_t p = 0; p < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[p]);
-    if (c == '"' && !in_single) in_double = !in_double;
-    else if (c == '\'' && !in_double) in_single = !in_single;
-    if (delimiter(c)) {
-      out += static_cast<char>(c);
-      word_start = true;
-      ++p;
-      continue;
-    }
-    if (!in_single && !in_double && word_start) {
-      if (word_at(p, "false", 5)) {
-        out += '0';
-        p += 5;
-        continue;
-      }
-      if (word_at(p, "true", 4)) {
-        out += '1';
-        p += 4;
-        continue;
-      }
-    }
-    out += static_cast<char>(c);
-    word_start = false;
-    ++p;
-  }
-  return out;
-}
-
 // Words, quotes and delimiters at every offset of the 64-byte blocks the scan reads,
 // quotes left open across blocks, and texts ending inside a word.
 TEST_F(SqlBooleanTest, GeneratedTextMatchesTheByteByByteScan) {
@@ -155,7 +112,7 @@ TEST_F(SqlBooleanTest, GeneratedTextMatchesTheByteByByteScan) {
     const size_t length = 1 + rng() % (round < 200 ? 70 : 400);
     while (in.size() < length) in += pieces[rng() % std::size(pieces)];
     SCOPED_TRACE(in);
-    EXPECT_EQ(Rewrite(Str(in, kEncodingASCII)), Model(in));
+    EXPECT_EQ(Rewrite(Str(in, kEncodingASCII)), qxjmodel::RewriteSqlBooleans(in));
   }
 }
 

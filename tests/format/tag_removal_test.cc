@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "tests/models/tag_removal_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -102,19 +103,6 @@ TEST(TagRemovalTest, LongReplacementsGrowTheBuffer) {
             expected);
 }
 
-// Tag removal written out byte by byte, for comparing with the run-wise filter.
-std::string Model(const std::string &text, const std::string &replacement) {
-  std::string out;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '<') ++depth;
-    else if (c == '>') --depth;
-    else if (depth == 0) out += c;
-    else out += replacement;
-  }
-  return out;
-}
-
 // Brackets at every offset of the 16-byte blocks the filter scans, long runs, and
 // replacements that make the buffer grow many times over.
 TEST(TagRemovalTest, GeneratedTextMatchesTheByteByByteFilter) {
@@ -130,7 +118,7 @@ TEST(TagRemovalTest, GeneratedTextMatchesTheByteByByteFilter) {
     const size_t length = 1 + rng() % (round < 250 ? 80 : 6000);
     while (text.size() < length) text += pieces[rng() % std::size(pieces)];
     const std::string replacement = replacements[rng() % std::size(replacements)];
-    const std::string expected = Model(text, replacement);
+    const std::string expected = qxjmodel::RemoveTags(text, replacement);
     qxjtest::Result r = Call(remove_with, Str::Text(text), Str::Text(replacement));
     if (expected.empty()) {
       EXPECT_TRUE(r.nil()) << text;

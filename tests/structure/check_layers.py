@@ -32,10 +32,10 @@ SOURCE = (".h", ".cc", ".c", ".cpp")
 
 
 def folder_of(rel):
-    """The layer a path belongs to: its first folder, or tests/models."""
+    """The layer a path belongs to: its first folder, or tests/models or tests/support."""
     parts = rel.split("/")
-    if len(parts) >= 3 and parts[0] == "tests" and parts[1] == "models":
-        return "tests/models"
+    if len(parts) >= 3 and parts[0] == "tests" and parts[1] in ("models", "support"):
+        return "tests/" + parts[1]
     return parts[0] if len(parts) > 1 else ""
 
 
