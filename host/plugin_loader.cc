@@ -1,17 +1,11 @@
 // Loading a plugin: each Load opens a private copy of the library, so that every
 // instance has its own static state, and runs REALPluginMain with the host's resolver
 // while collecting what the plugin registers.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 
 #include "host/host.h"
 #include "host/internal.h"
+#include "host/library_copy.h"
 
 namespace qxjhost {
 
@@ -33,56 +27,6 @@ std::mutex &LoadMutex() {
 // The plugin whose REALPluginMain is running; loads are serialised by LoadMutex().
 Plugin *g_loading = nullptr;
 
-bool CopyFile(const std::string &from, std::string *to, std::string *error) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    *error = "cannot open " + from + ": " + std::strerror(errno);
-    return false;
-  }
-  const char *dir = getenv("TMPDIR");
-  std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
-                        "/qxj-plugin-XXXXXX";
-  const int out = mkstemp(pattern.data());
-  if (out < 0) {
-    *error = "cannot create a copy of " + from + ": " + std::strerror(errno);
-    close(in);
-    return false;
-  }
-  bool ok = true;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = read(in, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        ok = false;
-        break;
-      }
-      done += w;
-    }
-    if (!ok) break;
-  }
-  if (!ok) *error = "cannot copy " + from + ": " + std::strerror(errno);
-  close(in);
-  if (close(out) != 0 && ok) {
-    *error = "cannot copy " + from + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) {
-    unlink(pattern.c_str());
-    return false;
-  }
-  *to = pattern;
-  return true;
-}
-
 }  // namespace
 
 void RegisterMethodWithLoadingPlugin(const REALmethodDefinition *def) {
@@ -103,16 +47,11 @@ std::unique_ptr<Plugin> Plugin::Load(const std::string &path, std::string *error
   std::string scratch;
   if (error == nullptr) error = &scratch;
   std::unique_ptr<Plugin> p(PluginAccess::New());
-  if (!CopyFile(path, &p->copy_path_, error)) return nullptr;
-  p->handle_ = dlopen(p->copy_path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  // The open library keeps its mapping; the file itself is no longer needed.
-  unlink(p->copy_path_.c_str());
-  if (p->handle_ == nullptr) {
-    const char *why = dlerror();
-    *error = "cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
-    return nullptr;
-  }
-  auto main = reinterpret_cast<REALPluginMainFn>(dlsym(p->handle_, "REALPluginMain"));
+  LibraryCopy copy;
+  if (!OpenLibraryCopy(path, &copy, error)) return nullptr;
+  p->handle_ = copy.handle;
+  p->copy_path_ = copy.path;
+  auto main = reinterpret_cast<REALPluginMainFn>(LibrarySymbol(copy, "REALPluginMain"));
   if (main == nullptr) {
     *error = path + " has no REALPluginMain";
     return nullptr;
@@ -127,7 +66,8 @@ std::unique_ptr<Plugin> Plugin::Load(const std::string &path, std::string *error
 }
 
 Plugin::~Plugin() {
-  if (handle_ != nullptr) dlclose(handle_);
+  LibraryCopy copy{handle_, copy_path_};
+  CloseLibraryCopy(&copy);
 }
 
 void (*Plugin::Find(std::string_view declaration) const)(void) {

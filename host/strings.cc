@@ -1,7 +1,5 @@
 // Host strings: creation, the registry of live handles, reference counts, and the
 // records that "PluginGetStringData" fills.
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,6 +8,7 @@
 
 #include "host/host.h"
 #include "host/internal.h"
+#include "host/reserved_pages.h"
 
 namespace qxjhost {
 namespace {
@@ -20,7 +19,7 @@ std::unordered_set<HostString *> &Strings() {
 }
 
 void FreeString(HostString *h) {
-  if (h->mapping != 0) munmap(h->allocation, h->mapping);
+  if (h->mapping != 0) ReleaseZeroPages(h->allocation, h->mapping);
   else std::free(h->allocation);
   delete h;
 }
@@ -213,10 +212,9 @@ REALstring NewReservedString(int32_t length, uint32_t encoding) {
   if (length < 0) return nullptr;
   auto *h = new (std::nothrow) HostString();
   if (h == nullptr) return nullptr;
-  // Untouched pages of a private anonymous mapping read as zeros and take no memory.
   const size_t size = static_cast<size_t>(length) + 1 + 4;
-  void *p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) {
+  void *p = ReserveZeroPages(size);
+  if (p == nullptr) {
     delete h;
     return nullptr;
   }

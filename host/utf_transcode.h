@@ -1,7 +1,7 @@
 // Hand-written conversions among UTF-8, UTF-16 and UTF-32 (both in host order) and
 // ASCII. Nearly every string between the plugin and the host passes through one of
-// them, so they skip iconv; their output is byte for byte what the iconv converter
-// produces, bad input included:
+// them, so they skip the platform's converter; their output is byte for byte what
+// glibc's iconv produces, bad input included:
 //  - a malformed source sequence becomes U+FFFD, and decoding resumes one unit later
 //    (one byte of UTF-8 or ASCII, one UTF-16 or UTF-32 unit; a partial unit at the end
 //    is one U+FFFD);
@@ -26,12 +26,6 @@ bool HandTranscodes(uint32_t from, uint32_t to);
 
 // Replaces *out with `bytes` converted; only for pairs HandTranscodes() accepts.
 void HandTranscode(std::string_view bytes, uint32_t from, uint32_t to, std::string *out);
-
-// The iconv converter (in converter.cc) that Convert() uses for every other pair. It
-// handles every pair, so it is also the yardstick the hand-written paths are checked
-// against.
-bool ConvertThroughIconv(std::string_view bytes, uint32_t from, uint32_t to,
-                         std::string *out);
 
 }  // namespace qxjhost
 

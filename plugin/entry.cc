@@ -6,6 +6,7 @@
 
 #include "abi/abi.h"
 #include "frame/host_api.h"
+#include "plugin/export.h"
 #include "plugin/method_table.h"
 
 namespace qxj {
@@ -22,7 +23,7 @@ int32_t InterfaceVersion(double v) {
 }  // namespace
 }  // namespace qxj
 
-extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolver resolver) {
+extern "C" QXJ_EXPORT void REALPluginMain(REALResolver resolver) {
   using namespace qxj;
   SetResolver(resolver);
   auto register_version =

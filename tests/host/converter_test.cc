@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/utf_transcode.h"
+#include "host/system_converter.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -30,7 +30,7 @@ std::string Hand(const std::string &in, uint32_t from, uint32_t to) {
 
 std::string Iconv(const std::string &in, uint32_t from, uint32_t to) {
   std::string out = "stale";
-  EXPECT_TRUE(qxjhost::ConvertThroughIconv(in, from, to, &out));
+  EXPECT_TRUE(qxjhost::ConvertThroughSystem(in, from, to, &out));
   return out;
 }
 

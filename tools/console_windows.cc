@@ -1,0 +1,39 @@
+// The Windows side of the console. The C runtime opens the standard streams in text
+// mode, which would write every LF as CR LF and stop reading input at a ^Z byte, and
+// hands main() its arguments in the ANSI code page, which cannot hold most text; so the
+// streams are switched to binary, and the words are taken from the UTF-16 command line.
+#if defined(_WIN32)
+
+#include "host/windows_api.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "host/wide_text.h"
+#include "tools/console.h"
+
+namespace qxjtool {
+
+std::vector<std::string> CommandLineWords(int argc, char **argv) {
+  // The first call qxj makes, before any byte is read or written.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  std::vector<std::string> words;
+  int count = 0;
+  wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) {
+    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+    return words;
+  }
+  for (int i = 1; i < count; ++i) words.push_back(qxjhost::UTF8FromWide(wide[i]));
+  LocalFree(wide);
+  return words;
+}
+
+}  // namespace qxjtool
+
+#endif  // _WIN32
