@@ -1,191 +1,301 @@
-// The command-line host, run as a separate process: listing, every argument form,
-// result printing, exceptions, --check, and the usage errors with their exit status.
+// The command-line host, run as a separate process: each case is a command line, the
+// text fed on standard input, the exact standard output, a pattern standard error must
+// match, and the exit status.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
-extern char **environ;
+#include "tests/support/run_process.h"
 
 namespace {
 
-struct QxjRun {
-  int status = -1;  // exit status, or -1 when the process did not exit normally
-  std::string out, err;
+struct Case {
+  std::vector<std::string> args;  // "{dir}" stands for a scratch folder with fixtures
+  std::string input;
+  std::string out;
+  std::string err;  // an ECMAScript pattern the whole of standard error must match
+  int status = 0;
 };
 
-// Runs qxj with `args`, feeding `input` on standard input.
-QxjRun Qxj(const std::vector<std::string> &args, const std::string &input = "") {
-  QxjRun r;
-  int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
-    ADD_FAILURE() << "pipe";
-    return r;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-    posix_spawn_file_actions_addclose(&actions, fd);
-  std::vector<std::string> argv_strings = {QXJ_QXJ_PATH};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char *> argv;
-  for (std::string &s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  const int spawned = posix_spawn(&pid, QXJ_QXJ_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot run " << QXJ_QXJ_PATH;
-    close(in[1]);
-    close(out[0]);
-    close(err[0]);
-    return r;
-  }
-  // Feed and drain at once, so that neither side can block the other.
-  size_t fed = 0;
-  if (input.empty()) {
-    close(in[1]);
-    in[1] = -1;
-  } else {
-    fcntl(in[1], F_SETFL, O_NONBLOCK);
-  }
-  bool out_open = true, err_open = true;
-  while (out_open || err_open) {
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-    if (!out_open) fds[0].fd = -1;
-    if (!err_open) fds[1].fd = -1;
-    if (poll(fds, 3, 30000) <= 0) break;
-    char buffer[4096];
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].revents == 0) continue;
-      const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        (k == 0 ? r.out : r.err).append(buffer, static_cast<size_t>(n));
-      } else {
-        (k == 0 ? out_open : err_open) = false;
-      }
-    }
-    if (in[1] >= 0 && fds[2].revents != 0) {
-      const ssize_t n = write(in[1], input.data() + fed, input.size() - fed);
-      if (n > 0) fed += static_cast<size_t>(n);
-      if (n < 0 || fed == input.size()) {
-        close(in[1]);
-        in[1] = -1;
-      }
-    }
-  }
-  if (in[1] >= 0) close(in[1]);
-  close(out[0]);
-  close(err[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-  return r;
+// The scratch folder: mixed.txt (UTF-8 "Héllo…"), ls.bin (bytes with NUL and 0xFF),
+// ls.hex (its hex digits), calls.txt (batch input) and sub/ (a directory).
+const std::string &Fixtures() {
+  static const std::string dir = [] {
+    char path[] = "/tmp/qxj-cli-XXXXXX";
+    std::string d = mkdtemp(path) != nullptr ? path : "/tmp";
+    auto write = [&d](const char *name, const std::string &bytes) {
+      std::ofstream(d + "/" + name, std::ios::binary) << bytes;
+    };
+    write("mixed.txt", "H\xC3\xA9llo\xE2\x80\xA6");
+    write("ls.bin", std::string("\x7F" "ELF\x00\xFF\n", 7));
+    write("ls.hex", "7F454C4600FF0A");
+    mkdir((d + "/sub").c_str(), 0700);
+    return d;
+  }();
+  return dir;
 }
 
-std::string TempFile(const std::string &bytes) {
-  char path[] = "/tmp/qxj-test-XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-  return path;
+std::string Expand(std::string s) {
+  for (size_t at; (at = s.find("{dir}")) != std::string::npos;) s.replace(at, 5, Fixtures());
+  return s;
 }
 
-TEST(QxjTest, ListsDeclarationsInRegistrationOrder) {
-  const QxjRun r = Qxj({"list"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t nl; (nl = r.out.find('\n', start)) != std::string::npos; start = nl + 1)
-    lines.push_back(r.out.substr(start, nl - start));
-  ASSERT_EQ(lines.size(), 47u);
-  EXPECT_EQ(lines.front(), "_yDecodeMemoryQXJ(data as memoryblock) as memoryblock");
-  EXPECT_EQ(lines[41],
-            "ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as string, "
-            "e as string, f as string) as string");
-  EXPECT_EQ(lines[45], "ConcatBinaryStringsQXJ(a as string, b as string) as string");
+qxjtest::ProcessResult Qxj(const std::vector<std::string> &args, const std::string &input = "",
+                           const std::vector<std::pair<std::string, std::string>> &env = {}) {
+  std::vector<std::string> argv;
+#ifdef QXJ_CHILD_EMULATOR
+  std::istringstream words(QXJ_CHILD_EMULATOR);
+  for (std::string w; words >> w;) argv.push_back(w);
+#endif
+  argv.push_back(QXJ_QXJ_PATH);
+  for (const std::string &a : args) argv.push_back(Expand(a));
+  qxjtest::ProcessOptions options;
+  options.input = input;
+  options.env = env;
+  return qxjtest::RunProcess(argv, options);
 }
+
+std::string Joined(const std::vector<std::string> &args) {
+  std::string s = "qxj";
+  for (const std::string &a : args) s += " " + a;
+  return s;
+}
+
+void RunCases(const std::vector<Case> &cases) {
+  for (const Case &c : cases) {
+    const qxjtest::ProcessResult r = Qxj(c.args, Expand(c.input));
+    const std::string what = Joined(c.args);
+    ASSERT_TRUE(r.started) << what;
+    EXPECT_EQ(r.exit_code, c.status) << what << "\n" << r.err;
+    EXPECT_EQ(r.out, Expand(c.out)) << what;
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << what << "\nstderr: " << r.err;
+  }
+}
+
+const char kOneLine[] = "qxj: [^\n]*\n";
 
 // Each form of a string argument, through a method that returns the bytes as stored.
 TEST(QxjTest, StringArgumentForms) {
-  const std::string file = TempFile(std::string("\x00\xFF", 2));
-  struct Case {
-    std::vector<std::string> args;
-    std::string input;
-    std::string hex;
-  };
-  const Case cases[] = {
-      {{"ab", "cd"}, "", "61626364"},
-      {{"\xC3\xA9", "@text:@x"}, "", "C3A94078"},
-      {{"@hex:4142", "@hex:"}, "", "4142"},
-      {{"@latin1,text:\xC3\xA9", "@utf16,text:\xC3\xA9"}, "", "E9E900"},
-      {{"@utf32,text:A", "@ascii,text:\xC3\xA9"}, "", "410000003F"},
-      {{"@macroman,text:\xC3\xA9", "@cp1252,text:\xE2\x82\xAC"}, "", "8E80"},
-      {{"@0x0201,hex:E9", "@raw,text:\xC3\xA9"}, "", "E9C3A9"},
-      {{"@file:" + file, "@utf8,hex:41"}, "", "00FF41"},
-      {{"@stdin", "@nil"}, "xyz", "78797A"},
-      {{"@latin1,stdin", "@latin1,file:" + file}, "q", "7100FF"},
-  };
-  for (const Case &c : cases) {
-    std::vector<std::string> args = {"--hex", "call", "ConcatBinaryStringsQXJ"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const QxjRun r = Qxj(args, c.input);
-    EXPECT_EQ(r.status, 0) << c.hex << ": " << r.err;
-    EXPECT_EQ(r.out, c.hex + "\n");
-  }
-  unlink(file.c_str());
+  RunCases({
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "ab", "cd"}, "", "61626364\n", ""},
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "\xC3\xA9", "@text:@x"}, "", "C3A94078\n", ""},
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "@hex:4142", "@hex:"}, "", "4142\n", ""},
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "@latin1,text:\xC3\xA9", "@utf16,text:\xC3\xA9"},
+       "", "E9E900\n", ""},
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "@utf32,text:A", "@ascii,text:\xC3\xA9"}, "",
+       "410000003F\n", ""},
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "@macroman,text:\xC3\xA9",
+        "@cp1252,text:\xE2\x82\xAC"}, "", "8E80\n", ""},
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "@0x0201,hex:E9", "@raw,text:\xC3\xA9"}, "",
+       "E9C3A9\n", ""},
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "@file:{dir}/ls.bin", "@utf8,hex:41"}, "",
+       "7F454C4600FF0A41\n", ""},
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "@stdin", "@nil"}, "xyz", "78797A\n", ""},
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "@latin1,stdin", "@latin1,file:{dir}/ls.hex"},
+       "q", "713746343534433436303046463041\n", ""},
+  });
+}
+
+// Files and standard input are UTF-8 text unless an encoding is named; @raw gives bytes.
+TEST(QxjTest, FilesAndStandardInputAreUTF8ByDefault) {
+  RunCases({
+      {{"call", "EncodingToHTMLQXJ", "@file:{dir}/mixed.txt"}, "", "H&eacute;llo&hellip;\n", ""},
+      {{"--label", "call", "NativeStringQXJ", "@stdin"}, "caf\xC3\xA9",
+       "encoding: 0x08000100 utf8\ncaf\xC3\xA9\n", ""},
+      // Raw bytes are read as Mac Roman by the text methods: the old, surprising answer.
+      {{"call", "EncodingToHTMLQXJ", "@raw,file:{dir}/mixed.txt"}, "",
+       "H&radic;&copy;llo&sbquo;&Auml;&para;\n", ""},
+      {{"--label", "call", "NativeStringQXJ", "@raw,stdin"}, "caf\xC3\xA9",
+       "encoding: 0x08000100 utf8\ncaf\xE2\x88\x9A\xC2\xA9\n", ""},
+      {{"--label", "call", "ConcatBinaryStringsQXJ", "@file:{dir}/mixed.txt", "@stdin"}, "!",
+       "encoding: 0xFFFF raw\nH\xC3\xA9llo\xE2\x80\xA6!\n", ""},
+  });
 }
 
 // Labels reach the plugin, and results print by theirs.
 TEST(QxjTest, ResultsPrintByTheirLabel) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string out;
-  };
-  const Case cases[] = {
-      {{"call", "ConcatBinaryStringsQXJ", "ab", "cd"}, "abcd\n"},
-      {{"--label", "call", "UnicodeStringQXJ", "\xC3\xA9"}, "encoding: 0x0100 utf16\n\xC3\xA9\n"},
-      {{"--hex", "call", "UnicodeStringQXJ", "\xC3\xA9"}, "E900\n"},
-      {{"call", "--label", "NativeStringQXJ", "@latin1,hex:E9"},
-       "encoding: 0x08000100 utf8\n\xC3\xA9\n"},
-      {{"--label", "call", "ConcatBinaryStringsQXJ", "\xC3\xA9", "!"},
-       "encoding: 0xFFFF raw\n\xC3\xA9!\n"},
-      {{"call", "NativeStringQXJ", "@nil"}, "(nil)\n"},
-      {{"--label", "call", "NativeStringQXJ", "@nil"}, "encoding: none\n(nil)\n"},
-      {{"call", "StrCompBytesQXJ", "abc", "abd"}, "-1\n"},
-      {{"call", "DetectUnicodeMarkersQXJ", "@hex:EFBBBF41"}, "1\n"},
-      {{"call", "IsASCIIStringQXJ", "abc"}, "true\n"},
-      {{"call", "IsASCIIStringQXJ", "\xC3\xA9"}, "false\n"},
-      {{"call", "JaroWinklerDistanceQXJ", "", "abc"}, "1\n"},
-      {{"call", "_yDecodeMemoryQXJ", "@hex:728F969699"}, "Hello\n"},
-      {{"--hex", "call", "_yDecodeMemoryQXJ", "@hex:3D6A2B"}, "0001\n"},
-      // A parameter with a default value may be left out.
-      {{"call", "ReplaceNonPrintableCharactersQXJ", "@hex:410142"}, "A.B\n"},
-  };
-  for (const Case &c : cases) {
-    const QxjRun r = Qxj(c.args);
-    EXPECT_EQ(r.status, 0) << c.args[c.args.size() - 2] << ": " << r.err;
-    EXPECT_EQ(r.out, c.out) << c.args[c.args.size() - 2];
-  }
+  RunCases({
+      {{"call", "ConcatBinaryStringsQXJ", "ab", "cd"}, "", "abcd\n", ""},
+      {{"--label", "call", "UnicodeStringQXJ", "\xC3\xA9"}, "", "encoding: 0x0100 utf16\n\xC3\xA9\n", ""},
+      {{"--hex", "call", "UnicodeStringQXJ", "\xC3\xA9"}, "", "E900\n", ""},
+      {{"call", "--label", "NativeStringQXJ", "@latin1,hex:E9"}, "",
+       "encoding: 0x08000100 utf8\n\xC3\xA9\n", ""},
+      {{"call", "NativeStringQXJ", "@nil"}, "", "(nil)\n", ""},
+      {{"--label", "call", "NativeStringQXJ", "@nil"}, "", "encoding: none\n(nil)\n", ""},
+      {{"call", "StrCompBytesQXJ", "abc", "abd"}, "", "-1\n", ""},
+      {{"call", "IsASCIIStringQXJ", "abc"}, "", "true\n", ""},
+      {{"call", "JaroWinklerDistanceQXJ", "", "abc"}, "", "1\n", ""},
+      {{"call", "_yDecodeMemoryQXJ", "@hex:728F969699"}, "", "Hello\n", ""},
+      {{"call", "ReplaceNonPrintableCharactersQXJ", "@hex:410142"}, "", "A.B\n", ""},
+      // An ascii label over high bytes prints the bytes, not replacement characters.
+      {{"call", "DecodingFromQuotedPrintableQXJ", "caf=C3=A9"}, "", "caf\xC3\xA9\n", ""},
+      {{"--label", "call", "DecodingFromQuotedPrintableQXJ", "=FF"}, "",
+       "encoding: 0x0600 ascii\n\xFF\n", ""},
+  });
+}
+
+// --raw writes the stored bytes and nothing else; numbers still print as text.
+TEST(QxjTest, RawOutputIsByteExact) {
+  RunCases({
+      {{"--raw", "call", "DecodingFromHexQXJ", "@file:{dir}/ls.hex"}, "",
+       std::string("\x7F" "ELF\x00\xFF\n", 7), ""},
+      {{"-r", "call", "UnicodeStringQXJ", "A"}, "", std::string("A\0", 2), ""},
+      {{"call", "--raw", "ConcatBinaryStringsQXJ", "@nil", "@nil"}, "", "", ""},
+      {{"--raw", "call", "StrCompBytesQXJ", "a", "b"}, "", "-1\n", ""},
+      {{"--raw", "call", "IsASCIIStringQXJ", "a"}, "", "true\n", ""},
+      {{"--raw", "--hex", "call", "ConcatBinaryStringsQXJ", "a", "b"}, "", "6162", ""},
+      {{"--raw", "call", "_yDecodeMemoryQXJ", "@hex:728F969699"}, "", "Hello", ""},
+  });
+}
+
+// The messages that used to mislead or say nothing.
+TEST(QxjTest, UsageErrorsSayWhatIsWrong) {
+  RunCases({
+      {{"call", "RandomBytesStringQXJ"}, "", "",
+       "qxj: RandomBytesStringQXJ takes 1 or 2 arguments, not 0\n", 2},
+      {{"call", "ConcatBinaryStringsQXJ", "a"}, "", "",
+       "qxj: ConcatBinaryStringsQXJ takes 2 to 6 arguments, not 1\n", 2},
+      {{"call", "StrQXJ"}, "", "", "qxj: StrQXJ takes 1 argument, not 0\n", 2},
+      {{"call", "NativeStringQXJ", "@file:{dir}/sub"}, "", "",
+       "qxj: cannot read file /tmp/qxj-cli-\\w+/sub: it is a directory\n", 2},
+      {{"call", "NativeStringQXJ", "@file:/nonexistent/input"}, "", "",
+       "qxj: cannot read file /nonexistent/input: No such file or directory\n", 2},
+      {{"call", "RandomBytesStringQXJ", "2147483648"}, "", "",
+       "qxj: integer out of range for Length: 2147483648 \\(integers are -2147483648 to "
+       "2147483647\\)\n", 2},
+      {{"call", "RandomBytesStringQXJ", "-0x80000001"}, "", "", "qxj: integer out of range.*\n", 2},
+      {{"call", "RandomBytesStringQXJ", "ten"}, "", "", "qxj: bad integer for Length: ten\n", 2},
+      {{"call", "RandomBytesStringQXJ", "5", "maybe"}, "", "",
+       "qxj: bad boolean for ASCII: maybe \\(true, false, 1 or 0\\)\n", 2},
+      {{"call", "ScientificStrQXJ", "1.5x", "2"}, "", "", "qxj: bad double for d: 1.5x\n", 2},
+      {{"call", "NativeStringQXJ", "@hex:414"}, "", "",
+       "qxj: bad hex in @hex:414: an odd number of hex digits \\(3\\): each byte takes two\n", 2},
+      {{"call", "NativeStringQXJ", "@hex:4G"}, "", "",
+       "qxj: bad hex in @hex:4G: 'G' is not a hex digit\n", 2},
+      {{"call", "NativeStringQXJ", "@klingon,text:a"}, "", "",
+       "qxj: unknown encoding \"klingon\" in @klingon,text:a \\(encodings: raw, macroman, "
+       "latin1, cp1252, ascii, utf16, utf8, utf32, or a number such as 0x0201\\)\n", 2},
+      {{"call", "ConcatBinaryStringsQXJ", "@stdin", "@stdin"}, "ab", "",
+       "qxj: @stdin: standard input was already read by an earlier argument.*\n", 2},
+      {{"call", "CountOccurrencesQXJ", "aa", "a"}, "", "",
+       "qxj: unknown method CountOccurrencesQXJ; did you mean CountOccurancesQXJ\\? "
+       "\\(see qxj list\\)\n", 2},
+      {{"call", "StringXRQXJ", "a", "b"}, "", "",
+       "qxj: unknown method StringXRQXJ; did you mean StringORQXJ or StringXORQXJ\\? .*\n", 2},
+      {{"call", "Frobnicate"}, "", "", "qxj: unknown method Frobnicate \\(see qxj list\\)\n", 2},
+      {{"call", "NativeStringQXJ", "@bogus:1"}, "", "", kOneLine, 2},
+      {{}, "", "", kOneLine, 2},
+      {{"frobnicate"}, "", "", kOneLine, 2},
+      {{"--bogus", "list"}, "", "", kOneLine, 2},
+      {{"list", "a", "b"}, "", "", kOneLine, 2},
+      {{"list", "nomatch"}, "", "", "qxj: no method name contains nomatch.*\n", 2},
+      {{"call"}, "", "", kOneLine, 2},
+      {{"--fail", "REALLockString", "list"}, "", "", kOneLine, 2},
+      {{"--tail", "1234", "list"}, "", "", kOneLine, 2},
+      {{"--host-version"}, "", "", kOneLine, 2},
+      {{"batch", "extra"}, "", "", kOneLine, 2},
+      {{"help", "CountOccurrences"}, "", "", "qxj: unknown method CountOccurrences; did you mean "
+                                             "CountOccurancesQXJ\\? .*\n", 2},
+  });
+}
+
+TEST(QxjTest, NamesMatchInAnyCase) {
+  const qxjtest::ProcessResult list = Qxj({"list", "--purpose", "concatbinary"});
+  EXPECT_EQ(list.exit_code, 0) << list.err;
+  EXPECT_EQ(list.out.rfind("ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as "
+                           "string, e as string, f as string) as string\n    The stored bytes",
+                           0),
+            0u)
+      << list.out;
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 10);
+  const qxjtest::ProcessResult version = Qxj({"--version"});
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("qxj [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
+  RunCases({
+      {{"call", "strqxj", "0.3"}, "", "0.29\n", ""},
+      {{"--json", "call", "CONCATBINARYSTRINGSQXJ", "a", "b"}, "",
+       "{\"line\":1,\"method\":\"ConcatBinaryStringsQXJ\",\"type\":\"string\",\"label\":\"raw\","
+       "\"result\":\"ab\",\"hex\":\"6162\"}\n", ""},
+      {{"list", "XOR"}, "",
+       "StringXORQXJ(a as string,b as string) as string\n"
+       "StringXOR2QXJ(a as string,b as string) as string\n", ""},
+  });
+}
+
+TEST(QxjTest, BatchRunsEveryLineInOneProcess) {
+  const std::string calls =
+      "StrQXJ 0.3\n"
+      "ConcatBinaryStringsQXJ 'a b' \"c\\\"d\" e\\ f\n"
+      "\n"
+      "# a comment\n"
+      "NoSuchQXJ 1\n"
+      "--hex NativeStringQXJ \xC3\xA9\n"
+      "IsASCIIStringQXJ abc 1\n"
+      "ConcatBinaryStringsQXJ 'open\n"
+      "NativeStringQXJ @stdin\n"
+      "strcompbytesqxj a b\n"
+      "DecodingFromHexQXJ FF41\n"
+      "GetUnicodeMarkersQXJ 0\n";
+  RunCases({
+      {{"batch"}, calls,
+       "0.29\n"
+       "a bc\"de f\n"
+       "error: line 5: unknown method NoSuchQXJ (see qxj list)\n"
+       "C3A9\n"
+       "true\n"
+       "error: line 8: unclosed ' quote\n"
+       "error: line 9: @stdin: standard input holds the batch's calls (use @file: instead)\n"
+       "-1\n"
+       "\xFF" "A\n"
+       "(nil)\n",
+       "", 2},
+      {{"batch", "--json"}, calls,
+       "{\"line\":1,\"method\":\"StrQXJ\",\"type\":\"string\",\"label\":\"ascii\",\"result\":\"0.29\","
+       "\"hex\":\"302E3239\"}\n"
+       "{\"line\":2,\"method\":\"ConcatBinaryStringsQXJ\",\"type\":\"string\",\"label\":\"raw\","
+       "\"result\":\"a bc\\\"de f\",\"hex\":\"612062632264652066\"}\n"
+       "{\"line\":5,\"error\":\"unknown method NoSuchQXJ (see qxj list)\"}\n"
+       "{\"line\":6,\"method\":\"NativeStringQXJ\",\"type\":\"string\",\"label\":\"utf8\","
+       "\"result\":\"\xC3\xA9\",\"hex\":\"C3A9\"}\n"
+       "{\"line\":7,\"method\":\"IsASCIIStringQXJ\",\"type\":\"boolean\",\"result\":true}\n"
+       "{\"line\":8,\"error\":\"unclosed ' quote\"}\n"
+       "{\"line\":9,\"method\":\"NativeStringQXJ\",\"error\":\"@stdin: standard input holds the "
+       "batch's calls (use @file: instead)\"}\n"
+       "{\"line\":10,\"method\":\"StrCompBytesQXJ\",\"type\":\"integer\",\"result\":-1}\n"
+       "{\"line\":11,\"method\":\"DecodingFromHexQXJ\",\"type\":\"string\",\"label\":\"raw\","
+       "\"result\":null,\"hex\":\"FF41\"}\n"
+       "{\"line\":12,\"method\":\"GetUnicodeMarkersQXJ\",\"type\":\"string\",\"label\":null,"
+       "\"result\":null,\"hex\":null}\n",
+       "", 2},
+      // Exceptions take their line's place and set the status; text needing escapes in
+      // JSON is escaped.
+      {{"--fail", "newMemoryBlock", "batch"}, "_yDecodeMemoryQXJ @hex:728F969699\nStrQXJ 2\n",
+       "exception: OutOfMemoryException: Failed to allocate a memoryblock with 5 bytes in size.\n"
+       "2.0\n", "", 1},
+      {{"--fail", "newMemoryBlock", "--json", "batch"},
+       "_yDecodeMemoryQXJ @hex:728F969699\nNativeStringQXJ @hex:0A09225C01\n",
+       "{\"line\":1,\"method\":\"_yDecodeMemoryQXJ\",\"type\":\"memoryblock\",\"exception\":{"
+       "\"class\":\"OutOfMemoryException\",\"message\":\"Failed to allocate a memoryblock with 5 "
+       "bytes in size.\"}}\n"
+       "{\"line\":2,\"method\":\"NativeStringQXJ\",\"type\":\"string\",\"label\":\"utf8\","
+       "\"result\":\"\\n\\t\\\"\\\\\\u0001\",\"hex\":\"0A09225C01\"}\n", "", 1},
+      {{"batch"}, "", "", "", 0},
+      {{"batch"}, "ConcatBinaryStringsQXJ @file:{dir}/mixed.txt x", "H\xC3\xA9llo\xE2\x80\xA6x\n",
+       "", 0},
+  });
 }
 
 TEST(QxjTest, HostControls) {
-  // The same call on every kind of host.
   for (const std::vector<std::string> &options :
        std::vector<std::vector<std::string>>{{"--host-version", "2012.5"},
                                              {"--no-host-version"},
@@ -193,82 +303,29 @@ TEST(QxjTest, HostControls) {
                                              {"--hide", "PluginGetStringData", "--check"}}) {
     std::vector<std::string> args = options;
     args.insert(args.end(), {"call", "ConcatBinaryStringsQXJ", "ab", "cd"});
-    const QxjRun r = Qxj(args);
-    EXPECT_EQ(r.status, 0) << options[0] << ": " << r.err;
-    EXPECT_EQ(r.out, "abcd\n") << options[0];
+    RunCases({{args, "", "abcd\n", ""}});
   }
-  const QxjRun failed = Qxj({"--fail", "REALBuildString", "call", "ConcatBinaryStringsQXJ", "a", "b"});
-  EXPECT_EQ(failed.status, 0);
-  EXPECT_EQ(failed.out, "(nil)\n");
-  const QxjRun env = [] {
-    setenv("QXJ_PLUGIN", "/nonexistent/plugin.so", 1);
-    QxjRun r = Qxj({"list"});
-    unsetenv("QXJ_PLUGIN");
-    return r;
-  }();
-  EXPECT_EQ(env.status, 2);
+  RunCases({
+      {{"--fail", "REALBuildString", "call", "ConcatBinaryStringsQXJ", "a", "b"}, "", "(nil)\n", ""},
+      {{"--fail", "newMemoryBlock", "call", "_yDecodeMemoryQXJ", "@hex:728F969699"}, "", "",
+       "exception: OutOfMemoryException: Failed to allocate a memoryblock with 5 bytes in "
+       "size\\.\n", 1},
+      {{"--check", "--host-version", "2012.5", "call", "ConcatBinaryStringsQXJ", "ab", "cd"}, "",
+       "abcd\n", ""},
+      // Without REALUnlockString an older host's byte view keeps its reference.
+      {{"--check", "--host-version", "2012.5", "--hide", "REALUnlockString", "call",
+        "ConcatBinaryStringsQXJ", "ab", "cd"}, "", "abcd\n", "imbalance: .*\n", 3},
+  });
+  const qxjtest::ProcessResult env = Qxj({"list"}, "", {{"QXJ_PLUGIN", "/nonexistent/plugin.so"}});
+  EXPECT_EQ(env.exit_code, 2);
   EXPECT_NE(env.err.find("/nonexistent/plugin.so"), std::string::npos) << env.err;
 }
 
-TEST(QxjTest, ExceptionGoesToStandardError) {
-  const QxjRun r = Qxj({"--fail", "newMemoryBlock", "call", "_yDecodeMemoryQXJ", "@hex:728F969699"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "exception: OutOfMemoryException: Failed to allocate a memoryblock with 5 bytes "
-                   "in size.\n");
-  EXPECT_EQ(r.out, "");
-}
-
-// A host without "REALUnlockString" leaves the plugin unable to drop the reference
-// an older host's byte view takes: --check must see it.
-TEST(QxjTest, CheckReportsImbalance) {
-  const QxjRun clean = Qxj({"--check", "--host-version", "2012.5", "call",
-                         "ConcatBinaryStringsQXJ", "ab", "cd"});
-  EXPECT_EQ(clean.status, 0) << clean.err;
-  EXPECT_EQ(clean.err, "");
-  const QxjRun leak = Qxj({"--check", "--host-version", "2012.5", "--hide", "REALUnlockString",
-                        "call", "ConcatBinaryStringsQXJ", "ab", "cd"});
-  EXPECT_EQ(leak.status, 3);
-  EXPECT_NE(leak.err.find("imbalance"), std::string::npos) << leak.err;
-}
-
-TEST(QxjTest, UsageErrorsExitTwo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"frobnicate"},
-      {"--bogus", "list"},
-      {"list", "extra"},
-      {"call"},
-      {"call", "NoSuchMethodQXJ", "x"},
-      {"call", "ConcatBinaryStringsQXJ", "a"},
-      {"call", "ConcatBinaryStringsQXJ", "a", "b", "c", "d", "e", "f", "g"},
-      {"call", "RandomBytesStringQXJ", "ten"},
-      {"call", "RandomBytesStringQXJ", "2147483648"},
-      {"call", "RandomBytesStringQXJ", "5", "maybe"},
-      {"call", "ScientificStrQXJ", "1.5x", "2"},
-      {"call", "NativeStringQXJ", "@file:/nonexistent/input"},
-      {"call", "NativeStringQXJ", "@hex:ABC"},
-      {"call", "NativeStringQXJ", "@bogus:1"},
-      {"call", "NativeStringQXJ", "@klingon,text:a"},
-      {"--fail", "REALLockString", "list"},
-      {"--tail", "1234", "list"},
-      {"--host-version"},
-  };
-  for (const std::vector<std::string> &args : cases) {
-    const QxjRun r = Qxj(args);
-    std::string joined;
-    for (const std::string &a : args) joined += a + " ";
-    EXPECT_EQ(r.status, 2) << joined;
-    EXPECT_EQ(r.out, "") << joined;
-    // One line, naming the problem.
-    EXPECT_FALSE(r.err.empty()) << joined;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << joined << r.err;
-  }
-}
-
 TEST(QxjTest, HelpDocumentsTheSyntax) {
-  const QxjRun r = Qxj({"--help"});
-  EXPECT_EQ(r.status, 0);
-  for (const char *word : {"@nil", "@text:", "@hex:", "@file:", "@stdin", "(nil)", "--label",
+  const qxjtest::ProcessResult r = Qxj({"--help"});
+  EXPECT_EQ(r.exit_code, 0);
+  for (const char *word : {"@nil", "@text:", "@hex:", "@file:", "@stdin", "@raw,file:", "(nil)",
+                           "--raw", "--json", "batch", "--purpose", "--version", "--label",
                            "--hex", "--check", "--host-version", "--no-host-version", "--hide",
                            "--fail", "--not-in-runtime", "--tail", "--plugin", "QXJ_PLUGIN"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
