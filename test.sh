@@ -11,7 +11,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jobs="$(nproc)"
 run() {
   local dir="$1"; shift
-  cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  # QXJ_TESTS=ON: the ./qxj wrapper may have configured build/ without the tests.
+  cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQXJ_TESTS=ON "$@" >/dev/null
   cmake --build "$root/$dir" -j "$jobs"
   ctest --test-dir "$root/$dir" --output-on-failure -j "$jobs"
 }
