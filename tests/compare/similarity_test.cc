@@ -151,7 +151,8 @@ TEST_F(SimilarityTest, UnitsAreUtf16UnitsOfTheText) {
   double jw = 0, lev = 0;
   Measure(clef, other, &jw, &lev);
   EXPECT_EQ(lev, 1.0 / 3.0);
-  EXPECT_EQ(Bits(jw), Bits(qxjmodel::JaroWinklerDistance({'a', 0xD834, 0xDD1E}, {'a', 0xD834, 0xDD1F})));
+  EXPECT_EQ(Bits(jw),
+            Bits(qxjmodel::JaroWinklerDistance({'a', 0xD834, 0xDD1E}, {'a', 0xD834, 0xDD1F})));
 
   Measure(Str::Text("\U0001D11E"), Str::Text("x"), &jw, &lev);
   EXPECT_EQ(lev, 2.0);
