@@ -2,7 +2,7 @@
 # Builds and runs the whole test suite twice: a plain optimised build, then a build
 # under AddressSanitizer and UndefinedBehaviorSanitizer. Then the concurrent tests under
 # ThreadSanitizer, and a short run of every fuzz target (skipped without clang's fuzzer
-# runtime).
+# runtime). Then the whole suite on every cross target (tests/platforms/run_targets.sh).
 # With --memcheck it also runs the plain build's suite under Valgrind (slow).
 set -euo pipefail
 memcheck=0
@@ -36,4 +36,6 @@ if [ "$memcheck" = 1 ]; then
   valgrind --error-exitcode=9 --leak-check=full --show-leak-kinds=definite,indirect \
     --errors-for-leak-kinds=definite,indirect "$root/build/qxj_tests"
 fi
-echo "all tests passed (plain, ASan+UBSan and TSan builds, $fuzz)"
+# Every cross target after the native matrix (docs/PLATFORMS.md).
+"$root/tests/platforms/run_targets.sh"
+echo "all tests passed (plain, ASan+UBSan and TSan builds, $fuzz, cross targets)"

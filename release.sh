@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the plugin and qxj for every platform this machine can build and writes one
+# archive, dist/qxj-string-tools-VERSION.tar.gz: a folder per platform, a MANIFEST with
+# the version, the commit and a SHA-256 per file (check it with `sha256sum -c MANIFEST`
+# inside the unpacked folder), and a README for the person installing it.
+# It builds in the same folders as the test runs (build/, build-linux-x86/, ...), so
+# after ./test.sh nothing is compiled again. Usage: ./release.sh [PLATFORM...]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+jobs="$(nproc)"
+platforms=("$@")
+[ "${#platforms[@]}" -eq 0 ] && platforms=(linux-x86_64 linux-x86 linux-arm64 windows-x86_64 windows-x86)
+
+version="$(sed -n 's/^project(qxj_string_tools VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+[ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
+commit="$(git -C "$root" rev-parse HEAD 2>/dev/null || echo unknown)"
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+  commit="$commit (with uncommitted changes)"
+fi
+name="qxj-string-tools-$version"
+stage="$root/dist/stage"
+rm -rf "$stage" && mkdir -p "$stage/$name"
+
+# The build folder and toolchain of each platform; the cross compilers are the Debian
+# packages tests/platforms/run_targets.sh installs.
+build_dir() { [ "$1" = linux-x86_64 ] && echo "$root/build" || echo "$root/build-$1"; }
+toolchain() {
+  [ "$1" = linux-x86_64 ] && return 0
+  echo "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/toolchains/$1.cmake"
+}
+
+for platform in "${platforms[@]}"; do
+  dir="$(build_dir "$platform")"
+  echo "== $platform"
+  # shellcheck disable=SC2046
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(toolchain "$platform") >/dev/null
+  cmake --build "$dir" -j "$jobs" --target qxj
+  prefix="$stage/prefix-$platform"
+  cmake --install "$dir" --prefix "$prefix" --component runtime --strip >/dev/null
+  mkdir -p "$stage/$name/$platform"
+  # The library beside qxj: the folder is self-contained.
+  find "$prefix" -type f \( -name '*qxjstrings*' -o -name 'qxj' -o -name 'qxj.exe' \) \
+    -exec cp {} "$stage/$name/$platform/" \;
+  [ "$(ls "$stage/$name/$platform" | wc -l)" = 2 ] || {
+    echo "release: $platform did not give a library and qxj" >&2; exit 1; }
+done
+
+cat > "$stage/$name/README.txt" <<TEXT
+QXJ String Tools $version
+=========================
+
+A string-tools plugin: one shared library that registers 47 global methods with the
+host. Each folder holds the library for one platform and \`qxj\`, a command-line host
+that loads it, for trying the methods without the development environment.
+
+  linux-x86_64/    libqxjstrings.so   Linux, 64-bit Intel and AMD
+  linux-arm64/     libqxjstrings.so   Linux, 64-bit ARM
+  linux-x86/       libqxjstrings.so   Linux, 32-bit x86 (a processor with SSE2)
+  windows-x86_64/  libqxjstrings.dll  Windows, 64-bit
+  windows-x86/     libqxjstrings.dll  Windows, 32-bit (a processor with SSE2)
+
+Install: copy the library for each platform you build for into the folder your host
+takes plugins from. The library is one file: on Windows it needs no runtime DLLs, on
+Linux only the system's C and C++ libraries. It exports one function, REALPluginMain.
+
+Check the download first, in this folder:
+
+  sha256sum -c MANIFEST
+
+Try a method (Linux; on Windows run qxj.exe the same way):
+
+  ./linux-x86_64/qxj --plugin ./linux-x86_64/libqxjstrings.so call ConcatBinaryStringsQXJ ab cd
+
+prints abcd. \`qxj --help\` lists the argument forms, \`qxj list\` the methods.
+
+RandomBytesStringQXJ gives pseudo-random bytes: never use them for keys, tokens or
+passwords.
+
+There is no macOS build in this archive: macOS is built on a Mac with the
+macos-universal CMake preset (see docs/PLATFORMS.md in the sources).
+TEXT
+
+{
+  echo "# QXJ String Tools $version, commit $commit"
+  echo "# One line per file: SHA-256, then platform/file. Check with: sha256sum -c MANIFEST"
+  (cd "$stage/$name" && find . -mindepth 2 -type f | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum)
+} > "$stage/$name/MANIFEST"
+
+mkdir -p "$root/dist"
+archive="$root/dist/$name.tar.gz"
+tar -C "$stage" -czf "$archive" --owner=0 --group=0 "$name"
+(cd "$stage/$name" && sha256sum --quiet --strict -c MANIFEST)
+rm -rf "$stage"
+echo "release: $archive (${platforms[*]})"
