@@ -36,10 +36,15 @@ _qxj() {
         if [[ "$cur" == -* && "$command" == call ]]; then
           COMPREPLY=($(compgen -W "$options" -- "$cur"))
         else
+          # The checkout's ./qxj wrapper may build first: ask its build/qxj instead.
           local qxj="${words[0]}"
-          local names
-          names="$("$qxj" list 2>/dev/null | sed 's/(.*//' | sort -u)"
-          COMPREPLY=($(compgen -W "$names" -- "$cur"))
+          [ -x "$(dirname "$qxj")/build/qxj" ] && qxj="$(dirname "$qxj")/build/qxj"
+          # Names match in any case, as qxj itself matches them.
+          local n lower="${cur,,}"
+          COMPREPLY=()
+          while IFS= read -r n; do
+            [[ "${n,,}" == "$lower"* ]] && COMPREPLY+=("$n")
+          done < <("$qxj" list 2>/dev/null | sed 's/(.*//' | sort -u)
         fi
       elif [[ "$cur" == @* ]]; then
         case "$cur" in
@@ -52,7 +57,7 @@ _qxj() {
       fi
       ;;
     list) COMPREPLY=($(compgen -W "--purpose -p" -- "$cur")) ;;
-    batch) COMPREPLY=($(compgen -W "--json $options" -- "$cur")) ;;
+    batch) COMPREPLY=($(compgen -W "$options" -- "$cur")) ;;
   esac
 }
 complete -F _qxj qxj build/qxj ./qxj

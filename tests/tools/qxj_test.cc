@@ -321,6 +321,33 @@ TEST(QxjTest, HostControls) {
   EXPECT_NE(env.err.find("/nonexistent/plugin.so"), std::string::npos) << env.err;
 }
 
+// The completion script, sourced into bash, completing with the built qxj on PATH.
+TEST(QxjTest, BashCompletionOffersCommandsNamesAndForms) {
+  const std::string qxj = QXJ_QXJ_PATH;
+  struct Completion {
+    std::string line, expected;
+  };
+  const Completion cases[] = {
+      {"qxj ba", "batch"},
+      {"qxj call strcomp", "StrCompBytesQXJ StrCompCharactersQXJ"},
+      {"qxj help Hexs", "HexstringQXJ"},
+      {"qxj --fail new", "newMemoryBlock"},
+      {"qxj call NativeStringQXJ @raw,s", "@raw,stdin"},
+      {"qxj list --p", "--purpose"},
+  };
+  for (const Completion &c : cases) {
+    const std::string script =
+        "source '" + std::string(QXJ_SOURCE_DIR) + "/tools/qxj-completion.bash'\n"
+        "COMP_WORDS=(" + c.line + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _qxj\n"
+        "echo \"${COMPREPLY[*]}\"\n";
+    qxjtest::ProcessOptions options;
+    options.env = {{"PATH", qxj.substr(0, qxj.rfind('/')) + ":/usr/bin:/bin"}};
+    const qxjtest::ProcessResult r = qxjtest::RunProcess({"/bin/bash", "-c", script}, options);
+    EXPECT_EQ(r.exit_code, 0) << c.line << ": " << r.err;
+    EXPECT_EQ(r.out, c.expected + "\n") << c.line;
+  }
+}
+
 TEST(QxjTest, HelpDocumentsTheSyntax) {
   const qxjtest::ProcessResult r = Qxj({"--help"});
   EXPECT_EQ(r.exit_code, 0);
