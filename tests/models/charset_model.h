@@ -1,8 +1,7 @@
 // ISO-8859-1 and Windows-1252 as tables of UTF-16 units: a byte of ISO-8859-1 is the
 // unit of the same value; Windows-1252 differs at 0x80-0x9F, where five bytes are
 // undefined and read as U+0000. The encoder writes, for each unit of the text, the
-// byte that reads as it, and drops a unit no byte reads as (U+0000 never occurs in
-// text it is given: the texts' units are those of the text view).
+// lowest byte that reads as it (U+0000 as 0x00), and drops a unit no byte reads as.
 #ifndef QXJ_TESTS_MODELS_CHARSET_MODEL_H_
 #define QXJ_TESTS_MODELS_CHARSET_MODEL_H_
 

@@ -1,8 +1,9 @@
-// Number formatting. Decimal text: printf's "%.99f", then trailing zeros cut to one,
-// then the text cut 15 counted characters (non-zero characters before the point, then
-// decimals from the first non-zero one) in or at the point, then a run of equal last
-// characters cut to one, never below 3 characters. Scientific text: printf's "%.*e"
-// with `digits` decimals, cut at 498 characters. Every NaN is "nan".
+// Number formatting. Decimal text: printf's "%.99f"; a run of trailing zeros cut to
+// one; with n the characters before the point other than '0', the point and decimals
+// dropped when n is 15 or more, else the text ended 15 - n characters from the first
+// decimal that is not '0'; then a run of equal last characters cut to one. Both cuts
+// stop at 3 characters. Scientific text: printf's "%.*e" with `digits` decimals, cut
+// at 498 characters. Every NaN is "nan".
 #ifndef QXJ_TESTS_MODELS_NUMBER_FORMAT_MODEL_H_
 #define QXJ_TESTS_MODELS_NUMBER_FORMAT_MODEL_H_
 

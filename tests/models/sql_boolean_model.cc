@@ -11,8 +11,7 @@ bool Delimiter(unsigned char c) {
   return c <= 0x20 || c >= 0x80 || c == '(' || c == ')' || c == ',' || c == ';';
 }
 
-// `word` (lower case) in any case at p, with a delimiter after it; the word must
-// leave that delimiter inside the text.
+// `word` (lower case) in any case at p, with a delimiter after it inside the text.
 bool SpellsAt(const std::string &s, size_t p, const char *word) {
   const size_t k = std::strlen(word);
   if (s.size() - p - 1 < k) return false;
