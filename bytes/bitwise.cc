@@ -3,13 +3,11 @@
 // The combination itself, with its vector paths, lives in bitwise_kernels.
 #include "bytes/bitwise.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
 #include "bytes/bitwise_kernels.h"
 #include "frame/byte_view.h"
+#include "frame/limits.h"
 #include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
 
@@ -20,18 +18,15 @@ REALstring Bitwise(REALstring a, REALstring b, qxj::BitwiseOp op) {
   const qxj::rbData va(a);
   const qxj::rbData vb(b);
   if (va.empty() || vb.empty()) return nullptr;
-  const size_t la = static_cast<size_t>(va.length());
-  const size_t lb = static_cast<size_t>(vb.length());
-  // Five bytes beyond the data, which put the longest accepted data at 0x7FFFFFFA
-  // bytes; nothing touches them. Every byte that becomes the result is written, so
-  // the buffer is not zero-filled first: at large sizes that would cost as much as
-  // the combination.
-  const int64_t size = static_cast<int64_t>(la) + 5;
+  const int32_t la = va.length();
+  // Every byte that becomes the result is written, so the buffer is not zero-filled
+  // first: at large sizes that would cost as much as the combination.
+  const int64_t size = qxj::CombineBytesBound(la) + qxj::kBitwiseSpareBytes;
   if (size > qxj::kMaxAllocation) return nullptr;
   qxj::ScratchBuffer out(size, qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
-  qxj::CombineBytes(op, out.data(), va.data(), la, vb.data(), lb);
-  return qxj::BuildHostString(out.data(), static_cast<int32_t>(la), kEncodingRawBytes);
+  qxj::CombineBytes(op, va.data(), la, vb.data(), vb.length(), out.data());
+  return qxj::BuildHostString(out.data(), la, kEncodingRawBytes);
 }
 
 }  // namespace

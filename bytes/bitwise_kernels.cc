@@ -6,28 +6,27 @@
 // byte lanes that steps by the vector width and wraps at 256 by itself.
 #include "bytes/bitwise_kernels.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "simd/simd.h"
 
 namespace qxj {
 namespace {
 
 // Key bytes kept after the period: as many as the widest loop reads in one turn.
-constexpr size_t kPeriodPad = 64;
+constexpr int64_t kPeriodPad = 64;
 // Keys up to this length are repeated into a local buffer; longer keys are used in
 // place, one key length of data at a time.
-constexpr size_t kMaxLocalKey = 4096;
+constexpr int64_t kMaxLocalKey = 4096;
 // A short key is repeated to a period of at least this many bytes.
-constexpr size_t kMinPeriod = 64;
+constexpr int64_t kMinPeriod = 64;
 
 using SpanFn = void (*)(unsigned char *out, const unsigned char *a, const unsigned char *key,
-                        size_t n, size_t pos);
-using CycleFn = void (*)(unsigned char *out, const unsigned char *a, size_t n,
-                         const unsigned char *key, size_t period);
+                        int64_t n, int64_t pos);
+using CycleFn = void (*)(unsigned char *out, const unsigned char *a, int64_t n,
+                         const unsigned char *key, int64_t period);
 
 struct Kernels {
   SpanFn span;    // out[i] = a[i] op key[i], position pos + i
@@ -37,7 +36,7 @@ struct Kernels {
 // ---- Plain byte loops ----
 
 template <BitwiseOp kOp>
-inline unsigned char CombineByte(unsigned char x, unsigned char k, size_t pos) {
+inline unsigned char CombineByte(unsigned char x, unsigned char k, int64_t pos) {
   if constexpr (kOp == BitwiseOp::kAnd) return static_cast<unsigned char>(x & k);
   if constexpr (kOp == BitwiseOp::kOr) return static_cast<unsigned char>(x | k);
   if constexpr (kOp == BitwiseOp::kXor) return static_cast<unsigned char>(x ^ k);
@@ -45,16 +44,16 @@ inline unsigned char CombineByte(unsigned char x, unsigned char k, size_t pos) {
 }
 
 template <BitwiseOp kOp>
-void PlainSpan(unsigned char *out, const unsigned char *a, const unsigned char *key, size_t n,
-               size_t pos) {
-  for (size_t i = 0; i < n; ++i) out[i] = CombineByte<kOp>(a[i], key[i], pos + i);
+void PlainSpan(unsigned char *out, const unsigned char *a, const unsigned char *key, int64_t n,
+               int64_t pos) {
+  for (int64_t i = 0; i < n; ++i) out[i] = CombineByte<kOp>(a[i], key[i], pos + i);
 }
 
 template <BitwiseOp kOp>
-void PlainCycle(unsigned char *out, const unsigned char *a, size_t n, const unsigned char *key,
-                size_t period) {
-  size_t j = 0;
-  for (size_t i = 0; i < n; ++i) {
+void PlainCycle(unsigned char *out, const unsigned char *a, int64_t n, const unsigned char *key,
+                int64_t period) {
+  int64_t j = 0;
+  for (int64_t i = 0; i < n; ++i) {
     out[i] = CombineByte<kOp>(a[i], key[j], i);
     if (++j == period) j = 0;
   }
@@ -63,7 +62,7 @@ void PlainCycle(unsigned char *out, const unsigned char *a, size_t n, const unsi
 template <BitwiseOp kOp>
 constexpr Kernels kPlainKernels = {PlainSpan<kOp>, PlainCycle<kOp>};
 
-#if defined(__x86_64__)
+#if defined(QXJ_SIMD_X86)
 
 // ---- SSE2, 16 bytes at a time ----
 
@@ -75,17 +74,17 @@ inline __m128i Combine128(__m128i x, __m128i k) {
 }
 
 // Lanes pos, pos + 1, ..., pos + 15, each mod 256.
-inline __m128i Positions128(size_t pos) {
+inline __m128i Positions128(int64_t pos) {
   const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   return _mm_add_epi8(iota, _mm_set1_epi8(static_cast<char>(pos & 0xFF)));
 }
 
 template <BitwiseOp kOp>
-void Sse2Span(unsigned char *out, const unsigned char *a, const unsigned char *key, size_t n,
-              size_t pos) {
+void Sse2Span(unsigned char *out, const unsigned char *a, const unsigned char *key, int64_t n,
+              int64_t pos) {
   __m128i p = Positions128(pos);
   const __m128i step = _mm_set1_epi8(16);
-  size_t i = 0;
+  int64_t i = 0;
   for (; i + 16 <= n; i += 16) {
     __m128i r = Combine128<kOp>(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i)),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(key + i)));
@@ -99,11 +98,11 @@ void Sse2Span(unsigned char *out, const unsigned char *a, const unsigned char *k
 }
 
 template <BitwiseOp kOp>
-void Sse2Cycle(unsigned char *out, const unsigned char *a, size_t n, const unsigned char *key,
-               size_t period) {
+void Sse2Cycle(unsigned char *out, const unsigned char *a, int64_t n, const unsigned char *key,
+               int64_t period) {
   __m128i p = Positions128(0);
   const __m128i step = _mm_set1_epi8(16);
-  size_t i = 0, j = 0;
+  int64_t i = 0, j = 0;
   for (; i + 16 <= n; i += 16) {
     __m128i r = Combine128<kOp>(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i)),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(key + j)));
@@ -124,24 +123,24 @@ constexpr Kernels kSse2Kernels = {Sse2Span<kOp>, Sse2Cycle<kOp>};
 // ---- AVX2, 32 bytes at a time ----
 
 template <BitwiseOp kOp>
-__attribute__((target("avx2"))) inline __m256i Combine256(__m256i x, __m256i k) {
+QXJ_TARGET_AVX2 inline __m256i Combine256(__m256i x, __m256i k) {
   if constexpr (kOp == BitwiseOp::kAnd) return _mm256_and_si256(x, k);
   if constexpr (kOp == BitwiseOp::kOr) return _mm256_or_si256(x, k);
   return _mm256_xor_si256(x, k);
 }
 
-__attribute__((target("avx2"))) inline __m256i Positions256(size_t pos) {
+QXJ_TARGET_AVX2 inline __m256i Positions256(int64_t pos) {
   const __m256i iota = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
                                         17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
   return _mm256_add_epi8(iota, _mm256_set1_epi8(static_cast<char>(pos & 0xFF)));
 }
 
 template <BitwiseOp kOp>
-__attribute__((target("avx2"))) void Avx2Span(unsigned char *out, const unsigned char *a,
-                                              const unsigned char *key, size_t n, size_t pos) {
+QXJ_TARGET_AVX2 void Avx2Span(unsigned char *out, const unsigned char *a,
+                                              const unsigned char *key, int64_t n, int64_t pos) {
   __m256i p = Positions256(pos);
   const __m256i step = _mm256_set1_epi8(32);
-  size_t i = 0;
+  int64_t i = 0;
   for (; i + 32 <= n; i += 32) {
     __m256i r =
         Combine256<kOp>(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i)),
@@ -156,7 +155,7 @@ __attribute__((target("avx2"))) void Avx2Span(unsigned char *out, const unsigned
 }
 
 template <BitwiseOp kOp>
-__attribute__((target("avx2"))) inline __m256i Avx2Step(const unsigned char *a,
+QXJ_TARGET_AVX2 inline __m256i Avx2Step(const unsigned char *a,
                                                         const unsigned char *key, __m256i *p) {
   __m256i r = Combine256<kOp>(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(a)),
                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(key)));
@@ -169,11 +168,11 @@ __attribute__((target("avx2"))) inline __m256i Avx2Step(const unsigned char *a,
 
 // Two vectors per turn, so the key offset is stepped and wrapped once per 64 bytes.
 template <BitwiseOp kOp>
-__attribute__((target("avx2"))) void Avx2Cycle(unsigned char *out, const unsigned char *a,
-                                               size_t n, const unsigned char *key,
-                                               size_t period) {
+QXJ_TARGET_AVX2 void Avx2Cycle(unsigned char *out, const unsigned char *a,
+                                               int64_t n, const unsigned char *key,
+                                               int64_t period) {
   __m256i p = Positions256(0);
-  size_t i = 0, j = 0;
+  int64_t i = 0, j = 0;
   for (; i + 64 <= n; i += 64) {
     const __m256i r0 = Avx2Step<kOp>(a + i, key + j, &p);
     const __m256i r1 = Avx2Step<kOp>(a + i + 32, key + j + 32, &p);
@@ -194,13 +193,13 @@ __attribute__((target("avx2"))) void Avx2Cycle(unsigned char *out, const unsigne
 template <BitwiseOp kOp>
 constexpr Kernels kAvx2Kernels = {Avx2Span<kOp>, Avx2Cycle<kOp>};
 
-#endif  // __x86_64__
+#endif  // QXJ_SIMD_X86
 
 template <BitwiseOp kOp>
 const Kernels &KernelsFor(SimdLevel level) {
-#if defined(__x86_64__)
+#if defined(QXJ_SIMD_X86)
   if (level == SimdLevel::kAvx2) return kAvx2Kernels<kOp>;
-  if (level == SimdLevel::kSse2) return kSse2Kernels<kOp>;
+  if (level == SimdLevel::kSsse3 || level == SimdLevel::kSse2) return kSse2Kernels<kOp>;
 #endif
   (void)level;
   return kPlainKernels<kOp>;
@@ -218,21 +217,21 @@ const Kernels &KernelsFor(SimdLevel level, BitwiseOp op) {
 
 // Writes `size` bytes of the key repeated from its first byte, size >= lb. Each copy
 // starts at a multiple of lb, so the bytes it copies are already in key order.
-void RepeatKey(unsigned char *dst, size_t size, const unsigned char *b, size_t lb) {
-  std::memcpy(dst, b, lb);
-  size_t filled = lb;
+void RepeatKey(unsigned char *dst, int64_t size, const unsigned char *b, int64_t lb) {
+  std::memcpy(dst, b, static_cast<size_t>(lb));
+  int64_t filled = lb;
   while (filled < size) {
-    const size_t n = filled < size - filled ? filled : size - filled;
-    std::memcpy(dst + filled, dst, n);
+    const int64_t n = filled < size - filled ? filled : size - filled;
+    std::memcpy(dst + filled, dst, static_cast<size_t>(n));
     filled += n;
   }
 }
 
 }  // namespace
 
-void CombineBytesWith(SimdLevel level, BitwiseOp op, unsigned char *out, const unsigned char *a,
-                      size_t la, const unsigned char *b, size_t lb) {
-  if (la == 0 || lb == 0) return;
+void CombineBytesWith(SimdLevel level, BitwiseOp op, const unsigned char *a, int32_t la,
+                      const unsigned char *b, int32_t lb, unsigned char *out) {
+  if (la <= 0 || lb <= 0) return;
   const Kernels &k = KernelsFor(level, op);
   if (la <= lb) {
     k.span(out, a, b, la, 0);
@@ -240,20 +239,20 @@ void CombineBytesWith(SimdLevel level, BitwiseOp op, unsigned char *out, const u
     // A short key is repeated to at least kMinPeriod bytes so that the vector loop is
     // not cut at every repetition; the period stays a whole number of keys.
     unsigned char local[kMaxLocalKey + kPeriodPad];
-    const size_t period = lb >= kMinPeriod ? lb : (kMinPeriod + lb - 1) / lb * lb;
+    const int64_t period = lb >= kMinPeriod ? lb : (kMinPeriod + lb - 1) / lb * lb;
     RepeatKey(local, period + kPeriodPad, b, lb);
     k.cycle(out, a, la, local, period);
   } else {
-    for (size_t off = 0; off < la; off += lb) {
-      const size_t n = la - off < lb ? la - off : lb;
+    for (int64_t off = 0; off < la; off += lb) {
+      const int64_t n = la - off < lb ? la - off : lb;
       k.span(out + off, a + off, b, n, off);
     }
   }
 }
 
-void CombineBytes(BitwiseOp op, unsigned char *out, const unsigned char *a, size_t la,
-                  const unsigned char *b, size_t lb) {
-  CombineBytesWith(BestSimdLevel(), op, out, a, la, b, lb);
+void CombineBytes(BitwiseOp op, const unsigned char *a, int32_t la, const unsigned char *b,
+                  int32_t lb, unsigned char *out) {
+  CombineBytesWith(BestSimdLevel(), op, a, la, b, lb, out);
 }
 
 }  // namespace qxj

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/byte_view.h"
+#include "frame/limits.h"
 #include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
 
@@ -15,9 +16,9 @@ REALstring ConcatBinaryStringsQXJ(REALstring a, REALstring b, REALstring c, REAL
   const rbData views[6] = {rbData(a), rbData(b), rbData(c), rbData(d), rbData(e), rbData(f)};
   int64_t total = 0;
   for (const rbData &v : views) total += v.length();
-  if (total > 0x7FFFFFF5) return nullptr;
+  if (total > kMaxConcatLength) return nullptr;
   // Every byte handed to the host is copied in below, so the zero-fill can go.
-  ScratchBuffer scratch(total + 10, ScratchBuffer::kUninitialized);
+  ScratchBuffer scratch(total + kConcatSlack, ScratchBuffer::kUninitialized);
   if (!scratch.ok()) return nullptr;
   unsigned char *out = scratch.data();
   for (const rbData &v : views) {

@@ -8,20 +8,17 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "frame/buffer_writer.h"
 #include "frame/byte_view.h"
 #include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
+#include "simd/hex_digits.h"
+#include "simd/simd.h"
 
 namespace {
 
 constexpr int64_t kLimit = qxj::kMaxAllocation;
 constexpr int64_t kTooBig = kLimit + 1;
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr int64_t kWindowChars = 64 << 10;
 
 // Products and sums of non-negative sizes, saturating at kTooBig: anything above
@@ -54,27 +51,17 @@ inline unsigned char *Put(unsigned char *p, Bytes b) { return Put(p, b.data, b.l
 // The two digits of every input byte, high half first.
 void WriteDigits(const unsigned char *src, int64_t n, unsigned char *t) {
   int64_t i = 0;
-#if defined(__SSE2__)
+#if defined(QXJ_SIMD_X86)
   const __m128i low_nibble = _mm_set1_epi8(0x0F);
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i zero_char = _mm_set1_epi8('0');
-  const __m128i letter_gap = _mm_set1_epi8('A' - '0' - 10);
   for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+    const __m128i v = qxj::Load16(src + i);
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low_nibble);
     const __m128i lo = _mm_and_si128(v, low_nibble);
-    __m128i a = _mm_unpacklo_epi8(hi, lo);
-    __m128i b = _mm_unpackhi_epi8(hi, lo);
-    a = _mm_add_epi8(_mm_add_epi8(a, zero_char), _mm_and_si128(_mm_cmpgt_epi8(a, nine), letter_gap));
-    b = _mm_add_epi8(_mm_add_epi8(b, zero_char), _mm_and_si128(_mm_cmpgt_epi8(b, nine), letter_gap));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(t + 2 * i), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(t + 2 * i + 16), b);
+    qxj::Store16(t + 2 * i, qxj::HexDigitChars16(_mm_unpacklo_epi8(hi, lo)));
+    qxj::Store16(t + 2 * i + 16, qxj::HexDigitChars16(_mm_unpackhi_epi8(hi, lo)));
   }
 #endif
-  for (; i < n; ++i) {
-    t[2 * i] = static_cast<unsigned char>(kHexDigits[src[i] >> 4]);
-    t[2 * i + 1] = static_cast<unsigned char>(kHexDigits[src[i] & 0x0F]);
-  }
+  for (; i < n; ++i) std::memcpy(t + 2 * i, qxj::kHexDigitPairs[src[i]].c, 2);
 }
 
 // The lines of the dump that start in the first `chars` characters of the hex text t

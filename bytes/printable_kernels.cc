@@ -1,78 +1,75 @@
 // The printable range 32..127 is, read as signed bytes, exactly the values above 31:
 // bytes 128..255 are negative. One signed comparison per vector therefore gives the
-// lanes to keep. Whatever is shorter than a vector goes through the plain loop.
+// lanes to keep (the comparison instruction is signed whatever char is). Whatever is
+// shorter than a vector goes through the plain loop.
 #include "bytes/printable_kernels.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "simd/simd.h"
 
 namespace qxj {
 namespace {
 
-void PlainReplace(unsigned char *out, const unsigned char *in, size_t n,
-                  unsigned char replacement) {
-  for (size_t i = 0; i < n; ++i) {
+void PlainReplace(const unsigned char *in, int64_t n, unsigned char replacement,
+                  unsigned char *out) {
+  for (int64_t i = 0; i < n; ++i) {
     const unsigned char b = in[i];
     out[i] = (b >= 32 && b <= 127) ? b : replacement;
   }
 }
 
-#if defined(__x86_64__)
+#if defined(QXJ_SIMD_X86)
 
-void Sse2Replace(unsigned char *out, const unsigned char *in, size_t n,
-                 unsigned char replacement) {
+void Sse2Replace(const unsigned char *in, int64_t n, unsigned char replacement,
+                 unsigned char *out) {
   const __m128i below = _mm_set1_epi8(31);
   const __m128i r = _mm_set1_epi8(static_cast<char>(replacement));
-  size_t i = 0;
+  int64_t i = 0;
   for (; i + 16 <= n; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+    const __m128i x = Load16(in + i);
     const __m128i keep = _mm_cmpgt_epi8(x, below);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
-                     _mm_or_si128(_mm_and_si128(keep, x), _mm_andnot_si128(keep, r)));
+    Store16(out + i, _mm_or_si128(_mm_and_si128(keep, x), _mm_andnot_si128(keep, r)));
   }
-  PlainReplace(out + i, in + i, n - i, replacement);
+  PlainReplace(in + i, n - i, replacement, out + i);
 }
 
-__attribute__((target("avx2"))) void Avx2Replace(unsigned char *out, const unsigned char *in,
-                                                 size_t n, unsigned char replacement) {
+QXJ_TARGET_AVX2 void Avx2Replace(const unsigned char *in, int64_t n, unsigned char replacement,
+                                 unsigned char *out) {
   const __m256i below = _mm256_set1_epi8(31);
   const __m256i r = _mm256_set1_epi8(static_cast<char>(replacement));
-  size_t i = 0;
+  int64_t i = 0;
   for (; i + 64 <= n; i += 64) {
-    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
-    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
-                        _mm256_blendv_epi8(r, x0, _mm256_cmpgt_epi8(x0, below)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i + 32),
-                        _mm256_blendv_epi8(r, x1, _mm256_cmpgt_epi8(x1, below)));
+    const __m256i x0 = Load32(in + i);
+    const __m256i x1 = Load32(in + i + 32);
+    Store32(out + i, SelectBytes256(r, x0, _mm256_cmpgt_epi8(x0, below)));
+    Store32(out + i + 32, SelectBytes256(r, x1, _mm256_cmpgt_epi8(x1, below)));
   }
   if (i + 32 <= n) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
-                        _mm256_blendv_epi8(r, x, _mm256_cmpgt_epi8(x, below)));
+    const __m256i x = Load32(in + i);
+    Store32(out + i, SelectBytes256(r, x, _mm256_cmpgt_epi8(x, below)));
     i += 32;
   }
-  PlainReplace(out + i, in + i, n - i, replacement);
+  PlainReplace(in + i, n - i, replacement, out + i);
 }
 
-#endif  // __x86_64__
+#endif  // QXJ_SIMD_X86
 
 }  // namespace
 
-void ReplaceNonPrintableWith(SimdLevel level, unsigned char *out, const unsigned char *in,
-                             size_t n, unsigned char replacement) {
-#if defined(__x86_64__)
-  if (level == SimdLevel::kAvx2) return Avx2Replace(out, in, n, replacement);
-  if (level == SimdLevel::kSse2) return Sse2Replace(out, in, n, replacement);
+void ReplaceNonPrintableWith(SimdLevel level, const unsigned char *in, int32_t n,
+                             unsigned char replacement, unsigned char *out) {
+  switch (level) {
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return Avx2Replace(in, n, replacement, out);
+    case SimdLevel::kSsse3:
+    case SimdLevel::kSse2: return Sse2Replace(in, n, replacement, out);
 #endif
-  (void)level;
-  PlainReplace(out, in, n, replacement);
+    default: return PlainReplace(in, n, replacement, out);
+  }
 }
 
-void ReplaceNonPrintable(unsigned char *out, const unsigned char *in, size_t n,
-                         unsigned char replacement) {
-  ReplaceNonPrintableWith(BestSimdLevel(), out, in, n, replacement);
+void ReplaceNonPrintable(const unsigned char *in, int32_t n, unsigned char replacement,
+                         unsigned char *out) {
+  ReplaceNonPrintableWith(BestSimdLevel(), in, n, replacement, out);
 }
 
 }  // namespace qxj

@@ -1,23 +1,24 @@
 // Replacement of the bytes outside printable ASCII: for i below n, out[i] = in[i] when
-// 32 <= in[i] <= 127 (space to DEL), and `replacement` otherwise. `in` and `out` hold
-// n bytes and may not overlap; nothing outside them is touched. Every instruction set
-// gives exactly the bytes of the plain loop.
+// 32 <= in[i] <= 127 (space to DEL), and `replacement` otherwise. `in` holds n bytes
+// and `out` has room for ReplaceNonPrintableBound(n); they may not overlap, and nothing
+// outside them is touched. Every level gives exactly the bytes of the plain loop.
+// (Conventions: simd/simd.h.)
 #ifndef QXJ_BYTES_PRINTABLE_KERNELS_H_
 #define QXJ_BYTES_PRINTABLE_KERNELS_H_
 
-#include <cstddef>
+#include <cstdint>
 
-#include "bytes/simd_level.h"
+#include "simd/level.h"
 
 namespace qxj {
 
-// With the best instruction set of this processor.
-void ReplaceNonPrintable(unsigned char *out, const unsigned char *in, size_t n,
-                         unsigned char replacement);
+// One byte out per byte in.
+constexpr int64_t ReplaceNonPrintableBound(int32_t n) { return n; }
 
-// With the given one, which the processor must support (see SimdLevelSupported).
-void ReplaceNonPrintableWith(SimdLevel level, unsigned char *out, const unsigned char *in,
-                             size_t n, unsigned char replacement);
+void ReplaceNonPrintable(const unsigned char *in, int32_t n, unsigned char replacement,
+                         unsigned char *out);
+void ReplaceNonPrintableWith(SimdLevel level, const unsigned char *in, int32_t n,
+                             unsigned char replacement, unsigned char *out);
 
 }  // namespace qxj
 

@@ -2,7 +2,7 @@
 # drift apart. `root` is the project's top folder.
 function(qxj_plugin_sources out root)
   file(GLOB sources CONFIGURE_DEPENDS
-    ${root}/plugin/*.cc ${root}/frame/*.cc ${root}/compare/*.cc
+    ${root}/plugin/*.cc ${root}/simd/*.cc ${root}/frame/*.cc ${root}/compare/*.cc
     ${root}/codecs/*.cc ${root}/bytes/*.cc ${root}/format/*.cc)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()

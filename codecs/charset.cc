@@ -5,15 +5,13 @@
 #include <array>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "codecs/charset_tables.h"
 #include "frame/byte_view.h"
+#include "frame/limits.h"
 #include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
 #include "frame/text_view.h"
+#include "simd/simd.h"
 
 namespace qxj {
 namespace {
@@ -49,7 +47,7 @@ REALstring EncodingTo(REALstring s) {
   static constexpr ByteIndex kIndex = BuildByteIndex(kTable);
   rbText text(s);
   const int32_t n = text.UTF16Length();
-  if (n == 0 || 2 * static_cast<int64_t>(n) > 0x7FFFFFFF) return nullptr;
+  if (n == 0 || 2 * static_cast<int64_t>(n) > kMaxAllocation) return nullptr;
   const uint16_t *units = text.UTF16();
   // At most one byte per unit.
   ScratchBuffer out(n);
@@ -57,7 +55,7 @@ REALstring EncodingTo(REALstring s) {
   unsigned char *bytes = out.data();
   int32_t written = 0;
   int32_t i = 0;
-#if defined(__SSE2__)
+#if defined(QXJ_SIMD_X86)
   // Eight units at a time while all of them are their own byte: below 0x100, and for
   // Windows-1252 outside 0x80..0x9F.
   constexpr bool kC1IsOwnByte = C1IsIdentity(kTable);
@@ -96,10 +94,10 @@ REALstring EncodingTo(REALstring s) {
 // Growths happen at the first even offset past n + 1022 and every 1024 bytes after.
 bool GrowthFailsBeforeEnd(int64_t n) {
   const int64_t last_offset = 2 * n - 2;
-  const int64_t first = (n % 2 == 0) ? n + 1024 : n + 1023;
+  const int64_t first = (n % 2 == 0) ? n + kBlockSlack : n + kBlockSlack - 1;
   if (last_offset < first) return false;
-  const int64_t last_growth = first + (last_offset - first) / 1024 * 1024;
-  return last_growth + 1025 >= 2147483633;
+  const int64_t last_growth = first + (last_offset - first) / kBlockSlack * kBlockSlack;
+  return last_growth + kBlockSlack + 1 >= kBufferLimit;
 }
 
 // Units of the n bytes at `bytes`, through the table. Both tables are the identity
@@ -107,7 +105,7 @@ bool GrowthFailsBeforeEnd(int64_t n) {
 void WidenThrough(const CharsetTable &table, const unsigned char *bytes, int32_t n,
                   uint16_t *units) {
   int32_t i = 0;
-#if defined(__SSE2__)
+#if defined(QXJ_SIMD_X86)
   const bool identity = C1IsIdentity(table);
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
@@ -130,7 +128,7 @@ void WidenThrough(const CharsetTable &table, const unsigned char *bytes, int32_t
 REALstring DecodingTo(REALstring s, const CharsetTable &table) {
   rbData view(s);
   const int32_t n = view.length();
-  if (n == 0 || static_cast<int64_t>(n) + 1024 > 0x7FFFFFFF) return nullptr;
+  if (n == 0 || static_cast<int64_t>(n) + kBlockSlack > kMaxAllocation) return nullptr;
   const int64_t size = 2 * static_cast<int64_t>(n);
   if (size > kMaxStringLength || GrowthFailsBeforeEnd(n)) return nullptr;
   ScratchBuffer out(size);

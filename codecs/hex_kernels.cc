@@ -4,68 +4,38 @@
 // Every loop leaves its last bytes to the plain loop.
 #include "codecs/hex_kernels.h"
 
-#include <array>
 #include <cstring>
+
+#include "simd/hex_digits.h"
+#include "simd/simd.h"
 
 namespace qxj {
 namespace {
 
-
-constexpr char kDigits[] = "0123456789ABCDEF";
-
-// The two digits of every byte value, high digit first.
-struct DigitPair {
-  char c[2];
-};
-
-constexpr std::array<DigitPair, 256> MakeDigitPairs() {
-  std::array<DigitPair, 256> t{};
-  for (int b = 0; b < 256; ++b) t[b] = {{kDigits[b >> 4], kDigits[b & 15]}};
-  return t;
-}
-
-constexpr std::array<unsigned char, 256> MakeDigitValues() {
-  std::array<unsigned char, 256> t{};
-  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<unsigned char>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<unsigned char>(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<unsigned char>(c - 'a' + 10);
-  return t;
-}
-
-constexpr std::array<DigitPair, 256> kDigitPairs = MakeDigitPairs();
-constexpr std::array<unsigned char, 256> kDigitValues = MakeDigitValues();
-
 // Encodes in[i..n) to out + 2i.
 void EncodeTail(const unsigned char *in, int32_t n, int32_t i, unsigned char *out) {
-  for (; i < n; ++i) std::memcpy(out + 2 * static_cast<int64_t>(i), kDigitPairs[in[i]].c, 2);
+  for (; i < n; ++i) std::memcpy(out + 2 * static_cast<int64_t>(i), kHexDigitPairs[in[i]].c, 2);
 }
 
 // Decodes pairs i..k into out + i.
 void DecodeTail(const unsigned char *in, int32_t k, int32_t i, unsigned char *out) {
   for (; i < k; ++i) {
     const unsigned char *p = in + 2 * static_cast<int64_t>(i);
-    out[i] = static_cast<unsigned char>((kDigitValues[p[0]] << 4) | kDigitValues[p[1]]);
+    out[i] = static_cast<unsigned char>((kHexDigitValues[p[0]] << 4) | kHexDigitValues[p[1]]);
   }
 }
 
-#if defined(QXJ_CODEC_X86)
+#if defined(QXJ_SIMD_X86)
 void EncodeSse2(const unsigned char *in, int32_t n, unsigned char *out) {
   int32_t i = 0;
   unsigned char *const start = out;
-  // Sixteen bytes at a time: each half-byte becomes '0' + h, plus 7 more above 9,
-  // and the high and low digits are interleaved into 32 output bytes.
+  // Sixteen bytes at a time: each half-byte becomes its digit, and the high and low
+  // digits are interleaved into 32 output bytes.
   const __m128i low_nibble = _mm_set1_epi8(0x0F);
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i zero_digit = _mm_set1_epi8('0');
-  const __m128i letter_gap = _mm_set1_epi8('A' - '0' - 10);
-  auto digits = [&](__m128i h) {
-    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(h, nine), letter_gap);
-    return _mm_add_epi8(_mm_add_epi8(h, zero_digit), letters);
-  };
   for (; i + 16 <= n; i += 16, out += 32) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-    const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(v, 4), low_nibble));
-    const __m128i low = digits(_mm_and_si128(v, low_nibble));
+    const __m128i high = HexDigitChars16(_mm_and_si128(_mm_srli_epi16(v, 4), low_nibble));
+    const __m128i low = HexDigitChars16(_mm_and_si128(v, low_nibble));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(high, low));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), _mm_unpackhi_epi8(high, low));
   }
@@ -74,51 +44,35 @@ void EncodeSse2(const unsigned char *in, int32_t n, unsigned char *out) {
 
 void DecodeSse2(const unsigned char *in, int32_t k, unsigned char *out) {
   int32_t i = 0;
-  // Sixteen pairs at a time. A character's value is c - '0' when that is at most 9,
-  // (c | 0x20) - 'a' + 10 when that lies in 10..15, and 0 otherwise; each pair, a
-  // little-endian 16-bit lane, becomes (first << 4) | second in its low byte.
-  const __m128i case_bit = _mm_set1_epi8(0x20);
-  const __m128i ten = _mm_set1_epi8(10);
+  // Sixteen pairs at a time; each pair, a little-endian 16-bit lane, becomes
+  // (first << 4) | second in its low byte.
   const __m128i low_byte = _mm_set1_epi16(0x00FF);
-  auto values = [&](__m128i c) {
-    const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, case_bit), _mm_set1_epi8('a'));
-    // Unsigned x < limit, as min(x, limit - 1) == x.
-    const __m128i is_digit =
-        _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
-    const __m128i is_letter =
-        _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
-    return _mm_or_si128(_mm_and_si128(is_digit, digit),
-                        _mm_and_si128(is_letter, _mm_add_epi8(letter, ten)));
-  };
   auto pairs = [&](__m128i v) {
     return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low_byte), 4),
                         _mm_srli_epi16(v, 8));
   };
   for (; i + 16 <= k; i += 16) {
     const unsigned char *p = in + 2 * static_cast<int64_t>(i);
-    const __m128i a = values(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-    const __m128i b = values(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)));
+    const __m128i a = HexDigitValues16(Load16(p));
+    const __m128i b = HexDigitValues16(Load16(p + 16));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
                      _mm_packus_epi16(pairs(a), pairs(b)));
   }
   DecodeTail(in, k, i, out);
 }
 
-
 // Sixteen bytes widened to 16-bit lanes hold each byte's high digit index in their low
 // byte and its low one in their high byte, in output order; one shuffle makes digits.
-__attribute__((target("avx2"))) inline __m256i ExpandDigits(const unsigned char *at) {
+QXJ_TARGET_AVX2 inline __m256i ExpandDigits(const unsigned char *at) {
   const __m256i digits =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(kDigits)));
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(kHexDigits)));
   const __m256i x = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)));
   const __m256i indexes = _mm256_or_si256(
       _mm256_srli_epi16(x, 4), _mm256_slli_epi16(_mm256_and_si256(x, _mm256_set1_epi16(0x0F)), 8));
   return _mm256_shuffle_epi8(digits, indexes);
 }
 
-__attribute__((target("avx2"))) void EncodeAvx2(const unsigned char *in, int32_t n,
-                                                unsigned char *out) {
+QXJ_TARGET_AVX2 void EncodeAvx2(const unsigned char *in, int32_t n, unsigned char *out) {
   int32_t i = 0;
   for (; i + 32 <= n; i += 32) {
     unsigned char *to = out + 2 * static_cast<int64_t>(i);
@@ -132,32 +86,20 @@ __attribute__((target("avx2"))) void EncodeAvx2(const unsigned char *in, int32_t
   EncodeTail(in, n, i, out);
 }
 
-// A character's value as for SSE2, thirty-two at a time.
-__attribute__((target("avx2"))) inline __m256i DigitValues32(__m256i c) {
-  const __m256i digit = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
-  const __m256i letter =
-      _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-  const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
-  const __m256i is_letter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
-  return _mm256_or_si256(_mm256_and_si256(is_digit, digit),
-                         _mm256_and_si256(is_letter, _mm256_add_epi8(letter, _mm256_set1_epi8(10))));
-}
-
 // Each pair, a little-endian 16-bit lane, becomes (first << 4) | second in its low byte.
-__attribute__((target("avx2"))) inline __m256i Pairs32(__m256i v) {
+QXJ_TARGET_AVX2 inline __m256i Pairs32(__m256i v) {
   return _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(v, _mm256_set1_epi16(0x00FF)), 4),
                          _mm256_srli_epi16(v, 8));
 }
 
 // Thirty-two pairs at a time; the pack works within 128-bit halves, so its 64-bit
 // quarters are put back in order.
-__attribute__((target("avx2"))) void DecodeAvx2(const unsigned char *in, int32_t k,
-                                                unsigned char *out) {
+QXJ_TARGET_AVX2 void DecodeAvx2(const unsigned char *in, int32_t k, unsigned char *out) {
   int32_t i = 0;
   for (; i + 32 <= k; i += 32) {
     const unsigned char *p = in + 2 * static_cast<int64_t>(i);
-    const __m256i a = DigitValues32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
-    const __m256i b = DigitValues32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)));
+    const __m256i a = HexDigitValues32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+    const __m256i b = HexDigitValues32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)));
     const __m256i packed = _mm256_packus_epi16(Pairs32(a), Pairs32(b));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
                         _mm256_permute4x64_epi64(packed, 0xD8));
@@ -176,34 +118,34 @@ void DecodePlain(const unsigned char *in, int32_t k, unsigned char *out) {
 
 }  // namespace
 
-void EncodeHexWith(CodecSimd level, const unsigned char *in, int32_t n, unsigned char *out) {
+void EncodeHexWith(SimdLevel level, const unsigned char *in, int32_t n, unsigned char *out) {
   switch (level) {
-#if defined(QXJ_CODEC_X86)
-    case CodecSimd::kAvx2: return EncodeAvx2(in, n, out);
-    case CodecSimd::kSsse3:
-    case CodecSimd::kSse2: return EncodeSse2(in, n, out);
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return EncodeAvx2(in, n, out);
+    case SimdLevel::kSsse3:
+    case SimdLevel::kSse2: return EncodeSse2(in, n, out);
 #endif
     default: return EncodePlain(in, n, out);
   }
 }
 
-void DecodeHexWith(CodecSimd level, const unsigned char *in, int32_t k, unsigned char *out) {
+void DecodeHexWith(SimdLevel level, const unsigned char *in, int32_t k, unsigned char *out) {
   switch (level) {
-#if defined(QXJ_CODEC_X86)
-    case CodecSimd::kAvx2: return DecodeAvx2(in, k, out);
-    case CodecSimd::kSsse3:
-    case CodecSimd::kSse2: return DecodeSse2(in, k, out);
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return DecodeAvx2(in, k, out);
+    case SimdLevel::kSsse3:
+    case SimdLevel::kSse2: return DecodeSse2(in, k, out);
 #endif
     default: return DecodePlain(in, k, out);
   }
 }
 
 void EncodeHex(const unsigned char *in, int32_t n, unsigned char *out) {
-  EncodeHexWith(BestCodecSimd(), in, n, out);
+  EncodeHexWith(BestSimdLevel(), in, n, out);
 }
 
 void DecodeHex(const unsigned char *in, int32_t k, unsigned char *out) {
-  DecodeHexWith(BestCodecSimd(), in, k, out);
+  DecodeHexWith(BestSimdLevel(), in, k, out);
 }
 
 }  // namespace qxj

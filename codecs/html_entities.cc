@@ -3,24 +3,18 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "codecs/entity_append.h"
 #include "codecs/html_entity_table.h"
 #include "frame/buffer_writer.h"
 #include "frame/byte_view.h"
 #include "frame/growable_buffer.h"
+#include "frame/limits.h"
 #include "frame/text_view.h"
 #include "frame/host_api.h"
+#include "simd/simd.h"
 
 namespace {
 
-// Both codecs start with room for two bytes per input unit plus this much: enough for
-// any decoding and for encodings of mostly ASCII text.
-constexpr int64_t kInitialSlack = 4096;
-constexpr int64_t kMaxInitialCapacity = 0x7FFFFFFF;
 
 constexpr uint16_t kAmpersand = '&';
 constexpr uint16_t kSemicolon = ';';
@@ -30,8 +24,8 @@ constexpr int32_t kLongestNumericBody = 6;
 
 // The starting capacity for n units, or -1 when it would not fit a buffer.
 int32_t InitialCapacity(int32_t n) {
-  const int64_t capacity = 2 * static_cast<int64_t>(n) + kInitialSlack;
-  return capacity > kMaxInitialCapacity ? -1 : static_cast<int32_t>(capacity);
+  const int64_t capacity = 2 * static_cast<int64_t>(n) + qxj::kHTMLInitialSlack;
+  return capacity > qxj::kMaxAllocation ? -1 : static_cast<int32_t>(capacity);
 }
 
 // "#" and the decimal digits of `value`, zero-terminated, as an entity name.
@@ -106,7 +100,7 @@ char *EncodeUnits(const uint16_t *u, int64_t count, char *p) {
   for (;;) {
     uint32_t plain = 0;  // bit k set: unit k of the block is written as itself
     int32_t block = 0;
-#if defined(__SSE2__)
+#if defined(QXJ_SIMD_X86)
     if (end - u >= 8) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u));
       const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
@@ -281,7 +275,7 @@ REALstring DecodingToHTML(REALstring s) {
     if (begin == nullptr) break;
     uint16_t *q = begin;
     while (i < stop) {
-#if defined(__SSE2__)
+#if defined(QXJ_SIMD_X86)
       // Runs without '&': copy eight units at a time while looking for the next one.
       bool found = false;
       while (i + 8 <= n && i < stop) {
@@ -341,7 +335,7 @@ unsigned char StringIsHTMLready(REALstring s) {
   const qxj::rbData bytes(s);
   const unsigned char *data = bytes.data();
   int32_t i = 0;
-#if defined(__SSE2__)
+#if defined(QXJ_SIMD_X86)
   for (; i + 16 <= bytes.length(); i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
     // 0x00 and 0x80..0xFF are the signed bytes below 1.

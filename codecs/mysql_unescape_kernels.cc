@@ -9,6 +9,10 @@
 #include <array>
 #include <bit>
 
+#include "simd/carry_pack.h"
+#include "simd/escape_starts.h"
+#include "simd/simd.h"
+
 namespace qxj {
 namespace {
 
@@ -65,7 +69,7 @@ int32_t UnescapePlain(const unsigned char *in, int32_t n, unsigned char *out) {
   return UnescapeTail(in, n, 0, out, out);
 }
 
-#if defined(QXJ_CODEC_X86)
+#if defined(QXJ_SIMD_X86)
 // Sixteen bytes at a time. The runs between backslashes are stored as whole blocks from
 // a load at their start; an escape that reaches into the next block makes that block
 // start one byte later (skip). The output never runs ahead of the input, and 32 input
@@ -112,12 +116,12 @@ int32_t UnescapeSse2(const unsigned char *in, int32_t n, unsigned char *out) {
 // table when its two entries share a bit. The six bytes that stand for another byte
 // (0 b t n r Z) have the bits of kTranslates; their change, x XOR byte, is looked up
 // by (x + (x >> 4)) AND 15, which is 3, 8, 11, 4, 9 and 15 for them.
-constexpr char kClassByLow[16] = {0x02, 0, 0x01 | 0x10 | 0x20, 0, 0x20, 0x01, 0, 0x01,
+constexpr unsigned char kClassByLow[16] = {0x02, 0, 0x01 | 0x10 | 0x20, 0, 0x20, 0x01, 0, 0x01,
                                   0,    0, 0x08,               0, 0x04, 0,    0x10, 0x04};
-constexpr char kClassByHigh[16] = {0, 0, 0x01, 0x02, 0, 0x04 | 0x08, 0x10, 0x20,
+constexpr unsigned char kClassByHigh[16] = {0, 0, 0x01, 0x02, 0, 0x04 | 0x08, 0x10, 0x20,
                                    0, 0, 0,    0,    0, 0,           0,    0};
-constexpr char kTranslates = 0x02 | 0x08 | 0x10 | 0x20;
-constexpr char kChangeByKey[16] = {0, 0, 0, '0' ^ 0x00, 'n' ^ 0x0A, 0, 0, 0, 'b' ^ 0x08,
+constexpr unsigned char kTranslates = 0x02 | 0x08 | 0x10 | 0x20;
+constexpr unsigned char kChangeByKey[16] = {0, 0, 0, '0' ^ 0x00, 'n' ^ 0x0A, 0, 0, 0, 'b' ^ 0x08,
                                    'r' ^ 0x0D, 0, 't' ^ 0x09, 0, 0, 0, 'Z' ^ 0x1A};
 
 struct Escapes16 {
@@ -130,11 +134,11 @@ struct Escapes32 {
   __m256i value;
 };
 
-__attribute__((target("ssse3"))) inline __m128i Table16(const char (&t)[16]) {
+QXJ_TARGET_SSSE3 inline __m128i Table16(const unsigned char (&t)[16]) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i *>(t));
 }
 
-__attribute__((target("ssse3"))) inline Escapes16 Classify16(__m128i x) {
+QXJ_TARGET_SSSE3 inline Escapes16 Classify16(__m128i x) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i low = _mm_and_si128(x, nibble);
   const __m128i high = _mm_and_si128(_mm_srli_epi16(x, 4), nibble);
@@ -143,18 +147,18 @@ __attribute__((target("ssse3"))) inline Escapes16 Classify16(__m128i x) {
                                       _mm_shuffle_epi8(Table16(kClassByHigh), high));
   const __m128i zero = _mm_setzero_si128();
   const __m128i not_translated =
-      _mm_cmpeq_epi8(_mm_and_si128(klass, _mm_set1_epi8(kTranslates)), zero);
+      _mm_cmpeq_epi8(_mm_and_si128(klass, _mm_set1_epi8(static_cast<char>(kTranslates))), zero);
   const __m128i key = _mm_and_si128(_mm_add_epi8(x, high), nibble);
   const __m128i change =
       _mm_andnot_si128(not_translated, _mm_shuffle_epi8(Table16(kChangeByKey), key));
   return {_mm_cmpeq_epi8(klass, zero), _mm_xor_si128(x, change)};
 }
 
-__attribute__((target("avx2"))) inline __m256i Table32(const char (&t)[16]) {
+QXJ_TARGET_AVX2 inline __m256i Table32(const unsigned char (&t)[16]) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t)));
 }
 
-__attribute__((target("avx2"))) inline Escapes32 Classify32(__m256i x) {
+QXJ_TARGET_AVX2 inline Escapes32 Classify32(__m256i x) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i low = _mm256_and_si256(x, nibble);
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
@@ -162,92 +166,79 @@ __attribute__((target("avx2"))) inline Escapes32 Classify32(__m256i x) {
                                          _mm256_shuffle_epi8(Table32(kClassByHigh), high));
   const __m256i zero = _mm256_setzero_si256();
   const __m256i not_translated =
-      _mm256_cmpeq_epi8(_mm256_and_si256(klass, _mm256_set1_epi8(kTranslates)), zero);
+      _mm256_cmpeq_epi8(_mm256_and_si256(klass, _mm256_set1_epi8(static_cast<char>(kTranslates))), zero);
   const __m256i key = _mm256_and_si256(_mm256_add_epi8(x, high), nibble);
   const __m256i change =
       _mm256_andnot_si256(not_translated, _mm256_shuffle_epi8(Table32(kChangeByKey), key));
   return {_mm256_cmpeq_epi8(klass, zero), _mm256_xor_si256(x, change)};
 }
 
-// One block of sixteen at in + i, with 17 bytes readable there. `carry` (0 or 1) says
-// the block's first byte was taken by an escape in the block before; it is set for
-// the next block likewise. A byte taken by an escape it is not recognised with is no
-// backslash, so it is kept and can start nothing: only recognised ones carry.
-__attribute__((target("ssse3"))) inline unsigned char *UnescapeBlock16(
-    const unsigned char *in, int32_t i, unsigned &carry, unsigned char *p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
-  const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(backslash)) & ~carry;
-  if ((m | carry) == 0) {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
-    return p + 16;
+// The carry-and-pack decoder (simd/carry_pack.h): a lane holding a backslash whose next
+// byte is in the table takes that escape's byte. A byte taken by an escape it is not
+// recognised with is no backslash, so it is kept and can start nothing: only
+// recognised ones are consumed.
+struct MySQLEscapes {
+  static constexpr int32_t kReach = 1;
+  QXJ_TARGET_SSSE3 __m128i Marks16(__m128i v) const {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
   }
-  const Escapes16 e =
-      Classify16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 1)));
-  const __m128i take = _mm_andnot_si128(e.not_recognised, backslash);
-  const __m128i unescaped = _mm_or_si128(_mm_and_si128(take, e.value), _mm_andnot_si128(take, v));
-  const uint64_t recognised = ~static_cast<unsigned>(_mm_movemask_epi8(e.not_recognised)) & 0xFFFF;
-  const unsigned drop = static_cast<unsigned>((TwoByteEscapeStarts(m) & recognised) << 1) | carry;
-  carry = drop >> 16;
-  return StorePacked16(unescaped, ~drop, p);
-}
-
-__attribute__((target("ssse3"))) int32_t UnescapeSsse3(const unsigned char *in, int32_t n,
-                                                       unsigned char *out) {
-  unsigned char *p = out;
-  int32_t i = 0;
-  unsigned carry = 0;
-  for (; i + 17 <= n; i += 16) p = UnescapeBlock16(in, i, carry, p);
-  return UnescapeTail(in, n, i + static_cast<int32_t>(carry), p, out);
-}
-
-// Thirty-two at a time, the rest as for SSSE3.
-__attribute__((target("avx2"))) int32_t UnescapeAvx2(const unsigned char *in, int32_t n,
-                                                     unsigned char *out) {
-  unsigned char *p = out;
-  int32_t i = 0;
-  unsigned carry = 0;
-  for (; i + 33 <= n; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
-    const __m256i backslash = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\'));
-    const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(backslash)) & ~carry;
-    if ((m | carry) == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
-      p += 32;
-      continue;
-    }
-    const Escapes32 e =
-        Classify32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 1)));
+  QXJ_TARGET_SSSE3 __m128i Plain16(__m128i v) const { return v; }
+  QXJ_TARGET_SSSE3 void Escaped16(const unsigned char *at, __m128i v, __m128i backslash,
+                                  __m128i, uint64_t m, __m128i *decoded,
+                                  uint64_t *consumed) const {
+    const Escapes16 e = Classify16(Load16(at + 1));
+    const __m128i take = _mm_andnot_si128(e.not_recognised, backslash);
+    *decoded = _mm_or_si128(_mm_and_si128(take, e.value), _mm_andnot_si128(take, v));
+    const uint64_t recognised =
+        ~static_cast<unsigned>(_mm_movemask_epi8(e.not_recognised)) & 0xFFFF;
+    *consumed = (TwoByteEscapeStarts(m) & recognised) << 1;
+  }
+  QXJ_TARGET_AVX2 __m256i Marks32(__m256i v) const {
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\'));
+  }
+  QXJ_TARGET_AVX2 __m256i Plain32(__m256i v) const { return v; }
+  QXJ_TARGET_AVX2 void Escaped32(const unsigned char *at, __m256i v, __m256i backslash,
+                                 __m256i, uint64_t m, __m256i *decoded,
+                                 uint64_t *consumed) const {
+    const Escapes32 e = Classify32(Load32(at + 1));
     const __m256i take = _mm256_andnot_si256(e.not_recognised, backslash);
-    const __m256i unescaped = _mm256_blendv_epi8(v, e.value, take);
+    *decoded = SelectBytes256(v, e.value, take);
     const uint64_t recognised = ~static_cast<uint32_t>(_mm256_movemask_epi8(e.not_recognised));
-    const uint64_t drop = ((TwoByteEscapeStarts(m) & recognised) << 1) | carry;
-    carry = static_cast<unsigned>(drop >> 32);
-    const unsigned keep = ~static_cast<unsigned>(drop);
-    p = StorePacked16(_mm256_castsi256_si128(unescaped), keep, p);
-    p = StorePacked16(_mm256_extracti128_si256(unescaped, 1), keep >> 16, p);
+    *consumed = (TwoByteEscapeStarts(m) & recognised) << 1;
   }
-  for (; i + 17 <= n; i += 16) p = UnescapeBlock16(in, i, carry, p);
-  return UnescapeTail(in, n, i + static_cast<int32_t>(carry), p, out);
+};
+
+QXJ_TARGET_SSSE3 int32_t UnescapeSsse3(const unsigned char *in, int32_t n, unsigned char *out) {
+  int32_t i = 0;
+  unsigned carry = 0;
+  unsigned char *p = CarryPack16(MySQLEscapes{}, in, n, i, carry, out);
+  return UnescapeTail(in, n, i + CarriedLanes(carry), p, out);
+}
+
+QXJ_TARGET_AVX2 int32_t UnescapeAvx2(const unsigned char *in, int32_t n, unsigned char *out) {
+  int32_t i = 0;
+  unsigned carry = 0;
+  unsigned char *p = CarryPack32(MySQLEscapes{}, in, n, i, carry, out);
+  return UnescapeTail(in, n, i + CarriedLanes(carry), p, out);
 }
 #endif
 
 }  // namespace
 
-int32_t UnescapeMySQLWith(CodecSimd level, const unsigned char *in, int32_t n,
+int32_t UnescapeMySQLWith(SimdLevel level, const unsigned char *in, int32_t n,
                           unsigned char *out) {
   switch (level) {
-#if defined(QXJ_CODEC_X86)
-    case CodecSimd::kAvx2: return UnescapeAvx2(in, n, out);
-    case CodecSimd::kSsse3: return UnescapeSsse3(in, n, out);
-    case CodecSimd::kSse2: return UnescapeSse2(in, n, out);
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return UnescapeAvx2(in, n, out);
+    case SimdLevel::kSsse3: return UnescapeSsse3(in, n, out);
+    case SimdLevel::kSse2: return UnescapeSse2(in, n, out);
 #endif
     default: return UnescapePlain(in, n, out);
   }
 }
 
 int32_t UnescapeMySQL(const unsigned char *in, int32_t n, unsigned char *out) {
-  return UnescapeMySQLWith(BestCodecSimd(), in, n, out);
+  return UnescapeMySQLWith(BestSimdLevel(), in, n, out);
 }
 
 }  // namespace qxj

@@ -9,10 +9,11 @@
 #include <cstring>
 
 #include "codecs/quoted_printable_kernels.h"
-
 #include "frame/byte_view.h"
 #include "frame/handle.h"
+#include "frame/limits.h"
 #include "frame/string_builder.h"
+#include "simd/hex_digits.h"
 
 namespace qxj {
 namespace {
@@ -25,9 +26,6 @@ constexpr unsigned char CR = 0x0D;
 constexpr unsigned char LF = 0x0A;
 constexpr unsigned char TAB = 0x09;
 constexpr unsigned char SPACE = 0x20;
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-// A resize to this many bytes or more loses the output.
-constexpr int64_t kOutputLimit = 2147483633;
 
 enum class ByteClass : uint8_t { kEscape, kLiteral, kWhiteSpace, kLineBreak };
 
@@ -52,7 +50,7 @@ constexpr CharacterClasses character_class;
 class Output {
  public:
   explicit Output(int32_t input_length) {
-    handle_ = NewHandle(input_length + 1024);
+    handle_ = NewHandle(input_length + static_cast<int32_t>(kBlockSlack));
     if (handle_ == nullptr) return;
     capacity_ = GetHandleSize(handle_);
     HLock(handle_);
@@ -66,14 +64,14 @@ class Output {
 
   void Put(unsigned char b) {
     if (handle_ == nullptr) return;
-    if (used_ >= capacity_ && !Resize(static_cast<int64_t>(used_) + 1025, 1)) return;
+    if (used_ >= capacity_ && !Resize(static_cast<int64_t>(used_) + kBlockSlack + 1, 1)) return;
     data_[used_++] = static_cast<char>(b);
   }
 
   // Appends k bytes as k calls of Put would, growing at the same points.
   void PutBytes(const unsigned char *b, int32_t k) {
     while (k > 0 && handle_ != nullptr) {
-      if (used_ >= capacity_ && !Resize(static_cast<int64_t>(used_) + 1025, 1)) return;
+      if (used_ >= capacity_ && !Resize(static_cast<int64_t>(used_) + kBlockSlack + 1, 1)) return;
       const int32_t room = capacity_ - used_;
       const int32_t c = k < room ? k : room;
       std::memcpy(data_ + used_, b, static_cast<size_t>(c));
@@ -108,7 +106,7 @@ class Output {
   void PutLineBreak() {
     if (handle_ == nullptr) return;
     if (static_cast<int64_t>(used_) + 2 > capacity_ &&
-        !Resize(static_cast<int64_t>(used_) + 2 + 1024, 2)) {
+        !Resize(static_cast<int64_t>(used_) + 2 + kBlockSlack, 2)) {
       return;
     }
     data_[used_++] = static_cast<char>(CR);
@@ -123,7 +121,7 @@ class Output {
 
  private:
   bool Resize(int64_t size, int32_t needed) {
-    if (size < kOutputLimit) {
+    if (size < kBufferLimit) {
       HUnlock(handle_);
       SetHandleSize(handle_, static_cast<int32_t>(size));
       capacity_ = GetHandleSize(handle_);
@@ -157,7 +155,7 @@ struct Encoder {
 
   // Whole blocks of sixteen bytes with no line break in them are written at once where
   // that is fast, as long as no white space is pending.
-  const bool blocks = EncodeBlockIsFast(BestCodecSimd());
+  const bool blocks = EncodeBlockIsFast(BestSimdLevel());
   const unsigned char *in;
   int32_t n;
   int32_t line_len;
@@ -214,11 +212,11 @@ struct Encoder {
     // Once the output is lost the result is nil, so the rest of the input is skipped.
     for (int32_t i = 0; i < n && !fo.lost(); ++i) {
       if (blocks && pending_white_space == 0 && n - i >= 16) {
-        if (unsigned char *room = fo.Room(64)) {
+        if (unsigned char *room = fo.Room(static_cast<int32_t>(kEncodeBlockBound))) {
           const int64_t budget = static_cast<int64_t>(line_len) - 2 - current_line_length;
           int32_t written = 0;
           const int next = n - i > 16 ? in[i + 16] : -1;
-          const int32_t taken = EncodeBlockWith(BestCodecSimd(), in + i, next,
+          const int32_t taken = EncodeBlockWith(BestSimdLevel(), in + i, next,
                                                 budget < 64 ? static_cast<int32_t>(budget) : 64,
                                                 room, &written);
           if (taken > 0) {
@@ -325,7 +323,7 @@ struct Decoder {
 };
 
 // Both directions start with an output 1024 bytes larger than the input.
-bool InputFits(int32_t n) { return static_cast<int64_t>(n) + 1024 <= 0x7FFFFFFF; }
+bool InputFits(int32_t n) { return static_cast<int64_t>(n) + kBlockSlack <= kMaxAllocation; }
 
 }  // namespace
 }  // namespace qxj

@@ -6,8 +6,12 @@
 // byte shuffle from their own bytes, their digits and "=".
 #include "codecs/quoted_printable_kernels.h"
 
-#include <array>
 #include <bit>
+
+#include "simd/escape_groups.h"
+#include "simd/hex_digits.h"
+#include "simd/left_pack.h"
+#include "simd/simd.h"
 
 namespace qxj {
 namespace {
@@ -15,8 +19,6 @@ namespace {
 inline bool IsLiteral(unsigned char c) { return c >= 33 && c <= 126 && c != '='; }
 inline bool IsWhiteSpace(unsigned char c) { return c == '\t' || c == ' '; }
 inline bool IsLineBreak(unsigned char c) { return c == '\r' || c == '\n'; }
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 inline bool IsCopied(unsigned char c) { return c != '=' && !IsLineBreak(c); }
 
@@ -64,7 +66,7 @@ int32_t RunFrom(const unsigned char *in, int32_t n, int32_t i) {
   return i;
 }
 
-#if defined(QXJ_CODEC_X86)
+#if defined(QXJ_SIMD_X86)
 // Signed, bytes from 0x80 up are below 33.
 int32_t RunSse2(const unsigned char *in, int32_t n) {
   int32_t i = 0;
@@ -80,7 +82,7 @@ int32_t RunSse2(const unsigned char *in, int32_t n) {
   return RunFrom(in, n, i);
 }
 
-__attribute__((target("avx2"))) int32_t RunAvx2(const unsigned char *in, int32_t n) {
+QXJ_TARGET_AVX2 int32_t RunAvx2(const unsigned char *in, int32_t n) {
   int32_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
@@ -107,7 +109,7 @@ int32_t CopiedSse2(const unsigned char *in, int32_t n) {
   return CopiedFrom(in, n, i);
 }
 
-__attribute__((target("avx2"))) int32_t CopiedAvx2(const unsigned char *in, int32_t n) {
+QXJ_TARGET_AVX2 int32_t CopiedAvx2(const unsigned char *in, int32_t n) {
   int32_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
@@ -121,7 +123,7 @@ __attribute__((target("avx2"))) int32_t CopiedAvx2(const unsigned char *in, int3
   return i + CopiedSse2(in + i, n - i);
 }
 
-__attribute__((target("ssse3"))) int32_t EncodeBlockSsse3(const unsigned char *in, int next,
+QXJ_TARGET_SSSE3 int32_t EncodeBlockSsse3(const unsigned char *in, int next,
                                                           int32_t budget, unsigned char *out,
                                                           int32_t *written) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
@@ -149,7 +151,7 @@ __attribute__((target("ssse3"))) int32_t EncodeBlockSsse3(const unsigned char *i
   // Both masks are prefixes (the sums grow), so their common bits count what fits.
   // (Bit counts by table: processors with SSSE3 need not have POPCNT.)
   const unsigned both = fits & before_break;
-  int32_t taken = kPackControls.count[both & 0xFF] + kPackControls.count[both >> 8];
+  int32_t taken = BitCount16(both);
   if (taken > 0 && ((static_cast<unsigned>(_mm_movemask_epi8(white)) >> (taken - 1)) & 1) &&
       LineBreakAfter(in, taken, next)) {
     --taken;
@@ -160,7 +162,7 @@ __attribute__((target("ssse3"))) int32_t EncodeBlockSsse3(const unsigned char *i
   }
   const unsigned escapes =
       ~static_cast<unsigned>(_mm_movemask_epi8(as_itself)) & ((1u << taken) - 1);
-  *written = taken + 2 * (kPackControls.count[escapes & 0xFF] + kPackControls.count[escapes >> 8]);
+  *written = taken + 2 * BitCount16(escapes);
 
   StoreEscapedGroups16(v, v, '=', escapes, (taken + 3) / 4, out);
   return taken;
@@ -169,52 +171,52 @@ __attribute__((target("ssse3"))) int32_t EncodeBlockSsse3(const unsigned char *i
 
 }  // namespace
 
-int32_t LiteralRunWith(CodecSimd level, const unsigned char *in, int32_t n) {
+int32_t LiteralRunWith(SimdLevel level, const unsigned char *in, int32_t n) {
   switch (level) {
-#if defined(QXJ_CODEC_X86)
-    case CodecSimd::kAvx2: return RunAvx2(in, n);
-    case CodecSimd::kSsse3:
-    case CodecSimd::kSse2: return RunSse2(in, n);
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return RunAvx2(in, n);
+    case SimdLevel::kSsse3:
+    case SimdLevel::kSse2: return RunSse2(in, n);
 #endif
     default: return RunFrom(in, n, 0);
   }
 }
 
-bool EncodeBlockIsFast(CodecSimd level) {
-#if defined(QXJ_CODEC_X86)
-  return level == CodecSimd::kSsse3 || level == CodecSimd::kAvx2;
+bool EncodeBlockIsFast(SimdLevel level) {
+#if defined(QXJ_SIMD_X86)
+  return level == SimdLevel::kSsse3 || level == SimdLevel::kAvx2;
 #else
   (void)level;
   return false;
 #endif
 }
 
-int32_t EncodeBlockWith(CodecSimd level, const unsigned char *in, int next, int32_t budget,
+int32_t EncodeBlockWith(SimdLevel level, const unsigned char *in, int next, int32_t budget,
                         unsigned char *out, int32_t *written) {
-#if defined(QXJ_CODEC_X86)
+#if defined(QXJ_SIMD_X86)
   if (EncodeBlockIsFast(level)) return EncodeBlockSsse3(in, next, budget, out, written);
 #endif
   (void)level;
   return EncodeBlockPlain(in, next, budget, out, written);
 }
 
-int32_t CopiedRunWith(CodecSimd level, const unsigned char *in, int32_t n) {
+int32_t CopiedRunWith(SimdLevel level, const unsigned char *in, int32_t n) {
   switch (level) {
-#if defined(QXJ_CODEC_X86)
-    case CodecSimd::kAvx2: return CopiedAvx2(in, n);
-    case CodecSimd::kSsse3:
-    case CodecSimd::kSse2: return CopiedSse2(in, n);
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return CopiedAvx2(in, n);
+    case SimdLevel::kSsse3:
+    case SimdLevel::kSse2: return CopiedSse2(in, n);
 #endif
     default: return CopiedFrom(in, n, 0);
   }
 }
 
 int32_t CopiedRun(const unsigned char *in, int32_t n) {
-  return CopiedRunWith(BestCodecSimd(), in, n);
+  return CopiedRunWith(BestSimdLevel(), in, n);
 }
 
 int32_t LiteralRun(const unsigned char *in, int32_t n) {
-  return LiteralRunWith(BestCodecSimd(), in, n);
+  return LiteralRunWith(BestSimdLevel(), in, n);
 }
 
 }  // namespace qxj

@@ -12,28 +12,30 @@
 // sets *written to the length of their text; up to 64 bytes at `out` may be written.
 // Such a run is what the encoder would write byte by byte with no line break, as long
 // as no white space is pending before it.
-// Every level gives the plain loop's results.
+// Every level gives the plain loop's results. (Conventions: simd/simd.h; the runs write
+// nothing, and the block step writes into kEncodeBlockBound bytes.)
 #ifndef QXJ_CODECS_QUOTED_PRINTABLE_KERNELS_H_
 #define QXJ_CODECS_QUOTED_PRINTABLE_KERNELS_H_
 
 #include <cstdint>
 
-#include "codecs/codec_simd.h"
+#include "simd/level.h"
 
 namespace qxj {
 
-// With the best level of this processor.
+// The most the block step writes: a whole vector store per group of four, past the
+// 48 bytes of text that sixteen escaped bytes make.
+constexpr int64_t kEncodeBlockBound = 64;
+
 int32_t LiteralRun(const unsigned char *in, int32_t n);
 int32_t CopiedRun(const unsigned char *in, int32_t n);
-
-// With the given level, which the processor must support.
-int32_t LiteralRunWith(CodecSimd level, const unsigned char *in, int32_t n);
-int32_t CopiedRunWith(CodecSimd level, const unsigned char *in, int32_t n);
+int32_t LiteralRunWith(SimdLevel level, const unsigned char *in, int32_t n);
+int32_t CopiedRunWith(SimdLevel level, const unsigned char *in, int32_t n);
 
 // The block step is worth taking from SSSE3 up; below that EncodeBlockWith runs the
 // plain loop.
-bool EncodeBlockIsFast(CodecSimd level);
-int32_t EncodeBlockWith(CodecSimd level, const unsigned char *in, int next, int32_t budget,
+bool EncodeBlockIsFast(SimdLevel level);
+int32_t EncodeBlockWith(SimdLevel level, const unsigned char *in, int next, int32_t budget,
                         unsigned char *out, int32_t *written);
 
 }  // namespace qxj

@@ -13,11 +13,16 @@
 #include <bit>
 #include <cstring>
 
+#include "simd/carry_pack.h"
+#include "simd/escape_groups.h"
+#include "simd/escape_starts.h"
+#include "simd/hex_digits.h"
+#include "simd/left_pack.h"
+#include "simd/simd.h"
+
 namespace qxj {
 namespace {
 
-
-constexpr char kDigits[] = "0123456789ABCDEF";
 
 struct Escape {
   char text[3];
@@ -38,7 +43,7 @@ constexpr EscapeTable MakeEscapes(bool space_as_plus, bool escape_plus) {
     if (StandsForItself(b)) {
       t[b] = {{static_cast<char>(b), 0, 0}, 1};
     } else {
-      t[b] = {{'%', kDigits[b >> 4], kDigits[b & 15]}, 3};
+      t[b] = {{'%', kHexDigits[b >> 4], kHexDigits[b & 15]}, 3};
     }
   }
   if (space_as_plus) t[' '] = {{'+', 0, 0}, 1};
@@ -54,14 +59,6 @@ constexpr EscapeTable kEscapes[4] = {
     MakeEscapes(false, false),  // as 0
 };
 
-constexpr std::array<unsigned char, 256> MakeDigitValues() {
-  std::array<unsigned char, 256> t{};
-  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<unsigned char>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<unsigned char>(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<unsigned char>(c - 'a' + 10);
-  return t;
-}
-
 constexpr std::array<unsigned char, 256> MakePlainBytes(bool plus_as_space) {
   std::array<unsigned char, 256> t{};
   for (int b = 0; b < 256; ++b) t[b] = static_cast<unsigned char>(b);
@@ -69,7 +66,6 @@ constexpr std::array<unsigned char, 256> MakePlainBytes(bool plus_as_space) {
   return t;
 }
 
-constexpr std::array<unsigned char, 256> kDigitValues = MakeDigitValues();
 // What the decoder writes for a byte outside an escape, indexed by options AND 1.
 constexpr std::array<unsigned char, 256> kPlainBytes[2] = {MakePlainBytes(false),
                                                            MakePlainBytes(true)};
@@ -83,7 +79,7 @@ inline unsigned char *EncodeOne(unsigned char b, const EscapeTable &table, unsig
 }
 
 inline unsigned char EscapedByte(const unsigned char *digits) {
-  return static_cast<unsigned char>((kDigitValues[digits[0]] << 4) | kDigitValues[digits[1]]);
+  return static_cast<unsigned char>((kHexDigitValues[digits[0]] << 4) | kHexDigitValues[digits[1]]);
 }
 
 // Encodes from in[i] on to the end of the input.
@@ -104,8 +100,8 @@ int32_t DecodeTail(const unsigned char *in, int32_t n, int32_t i, bool plus_as_s
   while (i < n) {
     if (in[i] == '%') {
       // A digit past the end of the input counts as 0.
-      const unsigned hi = i + 1 < n ? kDigitValues[in[i + 1]] : 0;
-      const unsigned lo = i + 2 < n ? kDigitValues[in[i + 2]] : 0;
+      const unsigned hi = i + 1 < n ? kHexDigitValues[in[i + 1]] : 0;
+      const unsigned lo = i + 2 < n ? kHexDigitValues[in[i + 2]] : 0;
       *p++ = static_cast<unsigned char>((hi << 4) | lo);
       i += 3;
     } else {
@@ -119,23 +115,30 @@ int32_t DecodePlain(const unsigned char *in, int32_t n, bool plus_as_space, unsi
   return DecodeTail(in, n, 0, plus_as_space, out, out);
 }
 
-#if defined(QXJ_CODEC_X86)
-constexpr std::array<unsigned char, 256> MakeBitCounts() {
-  std::array<unsigned char, 256> t{};
-  for (int b = 0; b < 256; ++b) t[b] = static_cast<unsigned char>((b & 1) + t[b >> 1]);
-  return t;
-}
-constexpr std::array<unsigned char, 256> kBitCounts = MakeBitCounts();
-
+#if defined(QXJ_SIMD_X86)
 // A block with more escapes than this goes byte by byte, which is then faster; the
 // encoder, expecting more of the same, goes on so for kDenseBytes from its start.
 constexpr int kMaxBlockEscapes = 5;
 constexpr int32_t kDenseBytes = 128;
 
 // Lanes where x - first, taken unsigned, is below count.
-inline __m128i InRange(__m128i x, char first, char count) {
-  const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(first));
+inline __m128i InRange(__m128i x, unsigned char first, int count) {
+  const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(first)));
   return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(count - 1))), d);
+}
+
+// The lanes of x that stand for themselves in the encoder's output; spaces too when
+// space_to_plus is all ones, "+" when keep_plus is.
+inline __m128i Stays16(__m128i v, __m128i keep_plus, __m128i space_to_plus) {
+  __m128i keep = _mm_or_si128(InRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26),
+                              InRange(v, '0', 10));
+  keep = _mm_or_si128(keep, InRange(v, '-', 2));  // "-" and "."
+  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('!')));
+  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
+  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('@')));
+  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+  keep = _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), keep_plus));
+  return _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), space_to_plus));
 }
 
 int32_t EncodeSse2(const unsigned char *in, int32_t n, int32_t options, unsigned char *out) {
@@ -158,18 +161,6 @@ int32_t EncodeSse2(const unsigned char *in, int32_t n, int32_t options, unsigned
   auto written = [&](__m128i v) {
     return _mm_xor_si128(v, _mm_and_si128(spaces_of(v), space_xor_plus));
   };
-  // Lanes that are not escaped.
-  auto stays = [&](__m128i v) {
-    __m128i keep = _mm_or_si128(InRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26),
-                                InRange(v, '0', 10));
-    keep = _mm_or_si128(keep, InRange(v, '-', 2));  // "-" and "."
-    keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('!')));
-    keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
-    keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('@')));
-    keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
-    keep = _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), keep_plus));
-    return _mm_or_si128(keep, spaces_of(v));
-  };
   auto load = [&](int32_t at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
   };
@@ -179,14 +170,14 @@ int32_t EncodeSse2(const unsigned char *in, int32_t n, int32_t options, unsigned
   while (i + 32 <= n) {
     const __m128i block = load(i);
     const __m128i v = written(block);
-    unsigned escapes = ~static_cast<unsigned>(_mm_movemask_epi8(stays(block))) & 0xFFFF;
+    unsigned escapes = ~static_cast<unsigned>(_mm_movemask_epi8(Stays16(block, keep_plus, space_to_plus))) & 0xFFFF;
     if (escapes == 0) {
       store(p, v);
       p += 16;
       i += 16;
       continue;
     }
-    if (kBitCounts[escapes & 0xFF] + kBitCounts[escapes >> 8] > kMaxBlockEscapes) {
+    if (BitCount16(escapes) > kMaxBlockEscapes) {
       // Dense escapes are likely to go on: take a few blocks by the table unchecked.
       const int32_t end = i + kDenseBytes < n ? i + kDenseBytes : n;
       for (; i < end; ++i) p = EncodeOne(in[i], table, p);
@@ -241,7 +232,7 @@ int32_t DecodeSse2(const unsigned char *in, int32_t n, bool plus_as_space, unsig
       p += 16;
       continue;
     }
-    if (kBitCounts[escapes & 0xFF] + kBitCounts[escapes >> 8] > kMaxBlockEscapes) {
+    if (BitCount16(escapes) > kMaxBlockEscapes) {
       // Dense escapes: byte by byte to the end of the block.
       const int32_t end = i + 16;
       int32_t at = i + skip;
@@ -278,29 +269,13 @@ int32_t DecodeSse2(const unsigned char *in, int32_t n, bool plus_as_space, unsig
 
 // ---- SSSE3 and AVX2 ----
 
-// The lanes of x that stand for themselves in the encoder's output; spaces too when
-// space_to_plus is all ones, "+" when keep_plus is.
-__attribute__((target("ssse3"))) inline __m128i Stays16(__m128i v, __m128i keep_plus,
-                                                          __m128i space_to_plus) {
-  __m128i keep = _mm_or_si128(InRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26),
-                              InRange(v, '0', 10));
-  keep = _mm_or_si128(keep, InRange(v, '-', 2));  // "-" and "."
-  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('!')));
-  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
-  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('@')));
-  keep = _mm_or_si128(keep, _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
-  keep = _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), keep_plus));
-  return _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), space_to_plus));
-}
-
 // Lanes where x - first, taken unsigned, is below count.
-__attribute__((target("avx2"))) inline __m256i InRange32(__m256i x, char first, char count) {
-  const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(first));
+QXJ_TARGET_AVX2 inline __m256i InRange32(__m256i x, unsigned char first, int count) {
+  const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>(first)));
   return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(static_cast<char>(count - 1))), d);
 }
 
-__attribute__((target("avx2"))) inline __m256i Stays32(__m256i v, __m256i keep_plus,
-                                                         __m256i space_to_plus) {
+QXJ_TARGET_AVX2 inline __m256i Stays32(__m256i v, __m256i keep_plus, __m256i space_to_plus) {
   __m256i keep = _mm256_or_si256(InRange32(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), 'a', 26),
                                  InRange32(v, '0', 10));
   keep = _mm256_or_si256(keep, InRange32(v, '-', 2));  // "-" and "."
@@ -317,9 +292,8 @@ __attribute__((target("avx2"))) inline __m256i Stays32(__m256i v, __m256i keep_p
 // Writes sixteen input bytes (as written when kept: w; the input: v) whose escaped lanes
 // are the bits of `escapes`, and returns the position after them. Up to 12 bytes past
 // the text may be written.
-__attribute__((target("ssse3"))) inline unsigned char *ExpandBlock16(__m128i w, __m128i v,
-                                                                    unsigned escapes,
-                                                                    unsigned char *p) {
+QXJ_TARGET_SSSE3 inline unsigned char *ExpandBlock16(__m128i w, __m128i v, unsigned escapes,
+                                                     unsigned char *p) {
   return StoreEscapedGroups16(w, v, '%', escapes, 4, p);
 }
 
@@ -335,7 +309,7 @@ EncodeMasks MasksFor(int32_t options) {
 // Encodes from in[i] on, the output being at p. Before a block at input position i the
 // output holds at most 3i bytes, and the block's last store ends at most 3i + 52 bytes
 // in: within 3n + 10 as long as the block ends at or before n.
-__attribute__((target("ssse3"))) int32_t EncodeSsse3From(const unsigned char *in, int32_t n,
+QXJ_TARGET_SSSE3 int32_t EncodeSsse3From(const unsigned char *in, int32_t n,
                                                          int32_t i, int32_t options,
                                                          unsigned char *p, unsigned char *out) {
   const EncodeMasks masks = MasksFor(options);
@@ -359,7 +333,7 @@ __attribute__((target("ssse3"))) int32_t EncodeSsse3From(const unsigned char *in
 }
 
 // Thirty-two bytes classified at a time, written as two blocks of sixteen.
-__attribute__((target("avx2"))) int32_t EncodeAvx2(const unsigned char *in, int32_t n,
+QXJ_TARGET_AVX2 int32_t EncodeAvx2(const unsigned char *in, int32_t n,
                                                    int32_t options, unsigned char *out) {
   const EncodeMasks masks = MasksFor(options);
   const __m256i keep_plus = _mm256_set1_epi8(masks.plus_stays ? -1 : 0);
@@ -385,140 +359,99 @@ __attribute__((target("avx2"))) int32_t EncodeAvx2(const unsigned char *in, int3
   return EncodeSsse3From(in, n, i, options, p, out);
 }
 
-// The decoder's value of each lane as a hexadecimal digit: c - '0' when that is at most
-// 9, (c | 0x20) - 'a' + 10 when that lies in 10..15, and 0 otherwise.
-__attribute__((target("ssse3"))) inline __m128i DigitValues16(__m128i c) {
-  const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-  const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  // Unsigned x < limit, as min(x, limit - 1) == x.
-  const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
-  const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
-  return _mm_or_si128(_mm_and_si128(is_digit, digit),
-                      _mm_and_si128(is_letter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
-}
-
-__attribute__((target("avx2"))) inline __m256i DigitValues32(__m256i c) {
-  const __m256i digit = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
-  const __m256i letter =
-      _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-  const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
-  const __m256i is_letter =
-      _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
-  return _mm256_or_si256(_mm256_and_si256(is_digit, digit),
-                         _mm256_and_si256(is_letter, _mm256_add_epi8(letter, _mm256_set1_epi8(10))));
-}
-
-// One block of sixteen at in + i, with 18 bytes readable there. `carry` holds the
-// block's first lanes that an escape in the block before consumed (none, the first, or
-// the first two); it is set for the next block likewise. The output never runs ahead
-// of the input, so every store stays within the n bytes.
-__attribute__((target("ssse3"))) inline unsigned char *DecodeBlock16(const unsigned char *in,
-                                                                    int32_t i,
-                                                                    __m128i plus_to_space,
-                                                                    unsigned &carry,
-                                                                    unsigned char *p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-  const __m128i plain =
-      _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), plus_to_space));
-  const __m128i percent = _mm_cmpeq_epi8(v, _mm_set1_epi8('%'));
-  const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(percent)) & ~carry;
-  if ((m | carry) == 0) {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), plain);
-    return p + 16;
+// The carry-and-pack decoder (simd/carry_pack.h): each lane is its byte ("+" as a space
+// if asked) or, under a "%", the byte of the two digits after it (from loads one and
+// two bytes on); an escape consumes the two lanes after it.
+struct URLEscapes {
+  static constexpr int32_t kReach = 2;
+  bool plus_as_space;
+  QXJ_TARGET_SSSE3 __m128i Marks16(__m128i v) const {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8('%'));
   }
-  const __m128i high = DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 1)));
-  const __m128i low = DigitValues16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 2)));
-  // Each value is below 16, so shifting the 16-bit lanes moves no bit across bytes.
-  const __m128i escaped = _mm_or_si128(_mm_slli_epi16(high, 4), low);
-  const __m128i decoded =
-      _mm_or_si128(_mm_and_si128(percent, escaped), _mm_andnot_si128(percent, plain));
-  const uint64_t starts = ThreeByteEscapeStarts(m);
-  const unsigned drop = static_cast<unsigned>((starts << 1) | (starts << 2)) | carry;
-  carry = drop >> 16;
-  return StorePacked16(decoded, ~drop, p);
-}
+  QXJ_TARGET_SSSE3 __m128i Plain16(__m128i v) const {
+    const __m128i plus_to_space = _mm_set1_epi8(plus_as_space ? ('+' ^ ' ') : 0);
+    return _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), plus_to_space));
+  }
+  QXJ_TARGET_SSSE3 void Escaped16(const unsigned char *at, __m128i, __m128i percent,
+                                  __m128i plain, uint64_t m, __m128i *decoded,
+                                  uint64_t *consumed) const {
+    const __m128i high = HexDigitValues16(Load16(at + 1));
+    const __m128i low = HexDigitValues16(Load16(at + 2));
+    // Each value is below 16, so shifting the 16-bit lanes moves no bit across bytes.
+    const __m128i escaped = _mm_or_si128(_mm_slli_epi16(high, 4), low);
+    *decoded = _mm_or_si128(_mm_and_si128(percent, escaped), _mm_andnot_si128(percent, plain));
+    const uint64_t starts = ThreeByteEscapeStarts(m);
+    *consumed = (starts << 1) | (starts << 2);
+  }
+  QXJ_TARGET_AVX2 __m256i Marks32(__m256i v) const {
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%'));
+  }
+  QXJ_TARGET_AVX2 __m256i Plain32(__m256i v) const {
+    const __m256i plus_to_space = _mm256_set1_epi8(plus_as_space ? ('+' ^ ' ') : 0);
+    return _mm256_xor_si256(
+        v, _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('+')), plus_to_space));
+  }
+  QXJ_TARGET_AVX2 void Escaped32(const unsigned char *at, __m256i, __m256i percent,
+                                 __m256i plain, uint64_t m, __m256i *decoded,
+                                 uint64_t *consumed) const {
+    const __m256i high = HexDigitValues32(Load32(at + 1));
+    const __m256i low = HexDigitValues32(Load32(at + 2));
+    const __m256i escaped = _mm256_or_si256(_mm256_slli_epi16(high, 4), low);
+    *decoded = SelectBytes256(plain, escaped, percent);
+    const uint64_t starts = ThreeByteEscapeStarts(m);
+    *consumed = (starts << 1) | (starts << 2);
+  }
+};
 
-__attribute__((target("ssse3"))) int32_t DecodeSsse3From(const unsigned char *in, int32_t n,
-                                                         int32_t i, bool plus_as_space,
-                                                         unsigned carry, unsigned char *p,
-                                                         unsigned char *out) {
-  const __m128i plus_to_space = _mm_set1_epi8(plus_as_space ? ('+' ^ ' ') : 0);
-  for (; i + 18 <= n; i += 16) p = DecodeBlock16(in, i, plus_to_space, carry, p);
-  return DecodeTail(in, n, i + (carry == 0 ? 0 : carry == 1 ? 1 : 2), plus_as_space, p, out);
-}
-
-__attribute__((target("ssse3"))) int32_t DecodeSsse3(const unsigned char *in, int32_t n,
-                                                     bool plus_as_space, unsigned char *out) {
-  return DecodeSsse3From(in, n, 0, plus_as_space, 0, out, out);
-}
-
-// Thirty-two at a time, the rest as for SSSE3.
-__attribute__((target("avx2"))) int32_t DecodeAvx2(const unsigned char *in, int32_t n,
-                                                   bool plus_as_space, unsigned char *out) {
-  const __m256i plus_to_space = _mm256_set1_epi8(plus_as_space ? ('+' ^ ' ') : 0);
-  unsigned char *p = out;
+QXJ_TARGET_SSSE3 int32_t DecodeSsse3(const unsigned char *in, int32_t n, bool plus_as_space,
+                                     unsigned char *out) {
   int32_t i = 0;
   unsigned carry = 0;
-  for (; i + 34 <= n; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
-    const __m256i plain = _mm256_xor_si256(
-        v, _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('+')), plus_to_space));
-    const __m256i percent = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('%'));
-    const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(percent)) & ~carry;
-    if ((m | carry) == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), plain);
-      p += 32;
-      continue;
-    }
-    const __m256i high =
-        DigitValues32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 1)));
-    const __m256i low =
-        DigitValues32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 2)));
-    const __m256i escaped = _mm256_or_si256(_mm256_slli_epi16(high, 4), low);
-    const __m256i decoded = _mm256_blendv_epi8(plain, escaped, percent);
-    const uint64_t starts = ThreeByteEscapeStarts(m);
-    const uint64_t drop = (starts << 1) | (starts << 2) | carry;
-    carry = static_cast<unsigned>(drop >> 32);
-    const unsigned keep = ~static_cast<unsigned>(drop);
-    p = StorePacked16(_mm256_castsi256_si128(decoded), keep, p);
-    p = StorePacked16(_mm256_extracti128_si256(decoded, 1), keep >> 16, p);
-  }
-  return DecodeSsse3From(in, n, i, plus_as_space, carry, p, out);
+  unsigned char *p = CarryPack16(URLEscapes{plus_as_space}, in, n, i, carry, out);
+  return DecodeTail(in, n, i + CarriedLanes(carry), plus_as_space, p, out);
+}
+
+QXJ_TARGET_AVX2 int32_t DecodeAvx2(const unsigned char *in, int32_t n, bool plus_as_space,
+                                   unsigned char *out) {
+  int32_t i = 0;
+  unsigned carry = 0;
+  unsigned char *p = CarryPack32(URLEscapes{plus_as_space}, in, n, i, carry, out);
+  return DecodeTail(in, n, i + CarriedLanes(carry), plus_as_space, p, out);
 }
 #endif
 
 }  // namespace
 
-int32_t EncodeURLWith(CodecSimd level, const unsigned char *in, int32_t n, int32_t options,
+int32_t EncodeURLWith(SimdLevel level, const unsigned char *in, int32_t n, int32_t options,
                       unsigned char *out) {
   switch (level) {
-#if defined(QXJ_CODEC_X86)
-    case CodecSimd::kAvx2: return EncodeAvx2(in, n, options, out);
-    case CodecSimd::kSsse3: return EncodeSsse3From(in, n, 0, options, out, out);
-    case CodecSimd::kSse2: return EncodeSse2(in, n, options, out);
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return EncodeAvx2(in, n, options, out);
+    case SimdLevel::kSsse3: return EncodeSsse3From(in, n, 0, options, out, out);
+    case SimdLevel::kSse2: return EncodeSse2(in, n, options, out);
 #endif
     default: return EncodePlain(in, n, options, out);
   }
 }
 
-int32_t DecodeURLWith(CodecSimd level, const unsigned char *in, int32_t n, bool plus_as_space,
+int32_t DecodeURLWith(SimdLevel level, const unsigned char *in, int32_t n, bool plus_as_space,
                       unsigned char *out) {
   switch (level) {
-#if defined(QXJ_CODEC_X86)
-    case CodecSimd::kAvx2: return DecodeAvx2(in, n, plus_as_space, out);
-    case CodecSimd::kSsse3: return DecodeSsse3(in, n, plus_as_space, out);
-    case CodecSimd::kSse2: return DecodeSse2(in, n, plus_as_space, out);
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return DecodeAvx2(in, n, plus_as_space, out);
+    case SimdLevel::kSsse3: return DecodeSsse3(in, n, plus_as_space, out);
+    case SimdLevel::kSse2: return DecodeSse2(in, n, plus_as_space, out);
 #endif
     default: return DecodePlain(in, n, plus_as_space, out);
   }
 }
 
 int32_t EncodeURL(const unsigned char *in, int32_t n, int32_t options, unsigned char *out) {
-  return EncodeURLWith(BestCodecSimd(), in, n, options, out);
+  return EncodeURLWith(BestSimdLevel(), in, n, options, out);
 }
 
 int32_t DecodeURL(const unsigned char *in, int32_t n, bool plus_as_space, unsigned char *out) {
-  return DecodeURLWith(BestCodecSimd(), in, n, plus_as_space, out);
+  return DecodeURLWith(BestSimdLevel(), in, n, plus_as_space, out);
 }
 
 }  // namespace qxj

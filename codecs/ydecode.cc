@@ -1,27 +1,20 @@
-// yEnc decoding: the byte rule runs in the kernel; this file takes the views and
-// builds the results.
+// yEnc decoding: the byte rule runs in the kernel; this file runs it on the arguments
+// and makes the results.
 #include "codecs/ydecode.h"
 
 #include <cstring>
 
-#include "frame/scratch_buffer.h"
 #include "codecs/ydecode_kernels.h"
+#include "frame/byte_codec.h"
 #include "frame/byte_view.h"
 #include "frame/exceptions.h"
-#include "frame/string_builder.h"
 #include "frame/host_api.h"
 
-extern "C" {
+namespace {
 
-REALmemoryBlock yDecodeQXJm(REALmemoryBlock data) {
-  if (data == nullptr) return nullptr;
-  qxj::rbData view(data);
-  const int32_t n = view.length();
-  if (view.data() == nullptr || n <= 0) return nullptr;
-  qxj::ScratchBuffer out(n, qxj::ScratchBuffer::kUninitialized);
-  if (!out.ok()) return nullptr;
-  const int32_t m = qxj::DecodeYEnc(view.data(), n, out.data());
-
+// A new memory block holding the m decoded bytes, or nil after raising the host's
+// out-of-memory exception.
+REALmemoryBlock MemoryBlockOf(const unsigned char *bytes, int32_t m) {
   newMemoryBlockFn new_block = qxj::host::newMemoryBlock();
   REALmemoryBlock block = new_block != nullptr ? new_block(m) : nullptr;
   if (block == nullptr) {
@@ -29,25 +22,30 @@ REALmemoryBlock yDecodeQXJm(REALmemoryBlock data) {
     return nullptr;
   }
   memoryBlockGetPtrFn get_ptr = qxj::host::memoryBlockGetPtr();
-  void *bytes = get_ptr != nullptr ? get_ptr(block) : nullptr;
-  if (bytes == nullptr) {
+  void *data = get_ptr != nullptr ? get_ptr(block) : nullptr;
+  if (data == nullptr) {
     // The block is ours until it is returned: drop it rather than leak it.
     qxj::host::UnlockObject(reinterpret_cast<REALobject>(block));
     return nullptr;
   }
-  std::memcpy(bytes, out.data(), static_cast<size_t>(m));
+  std::memcpy(data, bytes, static_cast<size_t>(m));
   return block;
 }
 
-REALstring yDecodeQXJs(REALstring data) {
+}  // namespace
+
+extern "C" {
+
+REALmemoryBlock yDecodeQXJm(REALmemoryBlock data) {
   if (data == nullptr) return nullptr;
-  qxj::rbData view(data);
-  const int32_t n = view.length();
-  if (view.data() == nullptr || n <= 0) return nullptr;
-  qxj::ScratchBuffer out(n, qxj::ScratchBuffer::kUninitialized);
-  if (!out.ok()) return nullptr;
-  const int32_t m = qxj::DecodeYEnc(view.data(), n, out.data());
-  return qxj::BuildHostString(out.data(), m, kEncodingRawBytes);
+  const qxj::rbData view(data);
+  return qxj::CodeViewBytes<REALmemoryBlock>(view, qxj::DecodeYEncBound,
+                                             static_cast<int32_t>(qxj::kMaxAllocation),
+                                             qxj::DecodeYEnc, MemoryBlockOf);
+}
+
+REALstring yDecodeQXJs(REALstring data) {
+  return qxj::CodeBytes(data, qxj::DecodeYEncBound, kEncodingRawBytes, qxj::DecodeYEnc);
 }
 
 }  // extern "C"

@@ -8,6 +8,10 @@
 
 #include <bit>
 
+#include "simd/carry_pack.h"
+#include "simd/escape_starts.h"
+#include "simd/simd.h"
+
 namespace qxj {
 namespace {
 
@@ -37,7 +41,7 @@ int32_t DecodePlain(const unsigned char *in, int32_t n, unsigned char *out) {
   return DecodeTail(in, n, 0, out, out);
 }
 
-#if defined(QXJ_CODEC_X86)
+#if defined(QXJ_SIMD_X86)
 // Sixteen bytes at a time: the block is shifted and stored whole, and the output moves
 // on only past the bytes before the first "=", which is decoded singly.
 int32_t DecodeSse2(const unsigned char *in, int32_t n, unsigned char *out) {
@@ -65,84 +69,69 @@ int32_t DecodeSse2(const unsigned char *in, int32_t n, unsigned char *out) {
   return DecodeTail(in, n, i, p, out);
 }
 
-// One block of sixteen at in + i, with 17 bytes readable there. `carry` (0 or 1) says
-// the block's first byte was taken by an escape in the block before; it is set for
-// the next block likewise.
-__attribute__((target("ssse3"))) inline unsigned char *DecodeBlock16(
-    const unsigned char *in, int32_t i, unsigned &carry, unsigned char *p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 1));
-  const __m128i eq = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kEscape)));
-  const __m128i plain = _mm_sub_epi8(v, _mm_set1_epi8(kShift));
-  const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(eq)) & ~carry;
-  if ((m | carry) == 0) {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), plain);
-    return p + 16;
+// The carry-and-pack decoder (simd/carry_pack.h): each lane is its byte minus 42, or,
+// where it holds "=", the next byte minus 106.
+struct YEncEscapes {
+  static constexpr int32_t kReach = 1;
+  QXJ_TARGET_SSSE3 __m128i Marks16(__m128i v) const {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kEscape)));
   }
-  const __m128i escaped = _mm_sub_epi8(next, _mm_set1_epi8(static_cast<char>(kEscapedShift)));
-  const __m128i decoded = _mm_or_si128(_mm_and_si128(eq, escaped), _mm_andnot_si128(eq, plain));
-  const unsigned drop = static_cast<unsigned>(TwoByteEscapeStarts(m) << 1) | carry;
-  carry = drop >> 16;
-  return StorePacked16(decoded, ~drop, p);
-}
+  QXJ_TARGET_SSSE3 __m128i Plain16(__m128i v) const {
+    return _mm_sub_epi8(v, _mm_set1_epi8(kShift));
+  }
+  QXJ_TARGET_SSSE3 void Escaped16(const unsigned char *at, __m128i, __m128i eq, __m128i plain,
+                                  uint64_t m, __m128i *decoded, uint64_t *consumed) const {
+    const __m128i escaped =
+        _mm_sub_epi8(Load16(at + 1), _mm_set1_epi8(static_cast<char>(kEscapedShift)));
+    *decoded = _mm_or_si128(_mm_and_si128(eq, escaped), _mm_andnot_si128(eq, plain));
+    *consumed = TwoByteEscapeStarts(m) << 1;
+  }
+  QXJ_TARGET_AVX2 __m256i Marks32(__m256i v) const {
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kEscape)));
+  }
+  QXJ_TARGET_AVX2 __m256i Plain32(__m256i v) const {
+    return _mm256_sub_epi8(v, _mm256_set1_epi8(kShift));
+  }
+  QXJ_TARGET_AVX2 void Escaped32(const unsigned char *at, __m256i, __m256i eq, __m256i plain,
+                                 uint64_t m, __m256i *decoded, uint64_t *consumed) const {
+    const __m256i escaped =
+        _mm256_sub_epi8(Load32(at + 1), _mm256_set1_epi8(static_cast<char>(kEscapedShift)));
+    *decoded = SelectBytes256(plain, escaped, eq);
+    *consumed = TwoByteEscapeStarts(m) << 1;
+  }
+};
 
-__attribute__((target("ssse3"))) int32_t DecodeSsse3(const unsigned char *in, int32_t n,
-                                                     unsigned char *out) {
-  unsigned char *p = out;
+QXJ_TARGET_SSSE3 int32_t DecodeSsse3(const unsigned char *in, int32_t n, unsigned char *out) {
   int32_t i = 0;
   unsigned carry = 0;
-  for (; i + 17 <= n; i += 16) p = DecodeBlock16(in, i, carry, p);
-  return DecodeTail(in, n, i + static_cast<int32_t>(carry), p, out);
+  unsigned char *p = CarryPack16(YEncEscapes{}, in, n, i, carry, out);
+  return DecodeTail(in, n, i + CarriedLanes(carry), p, out);
 }
 
-// Thirty-two at a time, the rest as for SSSE3.
-__attribute__((target("avx2"))) int32_t DecodeAvx2(const unsigned char *in, int32_t n,
-                                                   unsigned char *out) {
-  unsigned char *p = out;
+QXJ_TARGET_AVX2 int32_t DecodeAvx2(const unsigned char *in, int32_t n, unsigned char *out) {
   int32_t i = 0;
   unsigned carry = 0;
-  const __m256i escape = _mm256_set1_epi8(static_cast<char>(kEscape));
-  const __m256i shift = _mm256_set1_epi8(kShift);
-  const __m256i escaped_shift = _mm256_set1_epi8(static_cast<char>(kEscapedShift));
-  for (; i + 33 <= n; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
-    const __m256i eq = _mm256_cmpeq_epi8(v, escape);
-    const __m256i plain = _mm256_sub_epi8(v, shift);
-    const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(eq)) & ~carry;
-    if ((m | carry) == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), plain);
-      p += 32;
-      continue;
-    }
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 1));
-    const __m256i decoded = _mm256_blendv_epi8(plain, _mm256_sub_epi8(next, escaped_shift), eq);
-    const uint64_t drop = (TwoByteEscapeStarts(m) << 1) | carry;
-    carry = static_cast<unsigned>(drop >> 32);
-    const unsigned keep = ~static_cast<unsigned>(drop);
-    p = StorePacked16(_mm256_castsi256_si128(decoded), keep, p);
-    p = StorePacked16(_mm256_extracti128_si256(decoded, 1), keep >> 16, p);
-  }
-  for (; i + 17 <= n; i += 16) p = DecodeBlock16(in, i, carry, p);
-  return DecodeTail(in, n, i + static_cast<int32_t>(carry), p, out);
+  unsigned char *p = CarryPack32(YEncEscapes{}, in, n, i, carry, out);
+  return DecodeTail(in, n, i + CarriedLanes(carry), p, out);
 }
 #endif
 
 }  // namespace
 
-int32_t DecodeYEncWith(CodecSimd level, const unsigned char *in, int32_t n,
+int32_t DecodeYEncWith(SimdLevel level, const unsigned char *in, int32_t n,
                        unsigned char *out) {
   switch (level) {
-#if defined(QXJ_CODEC_X86)
-    case CodecSimd::kAvx2: return DecodeAvx2(in, n, out);
-    case CodecSimd::kSsse3: return DecodeSsse3(in, n, out);
-    case CodecSimd::kSse2: return DecodeSse2(in, n, out);
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return DecodeAvx2(in, n, out);
+    case SimdLevel::kSsse3: return DecodeSsse3(in, n, out);
+    case SimdLevel::kSse2: return DecodeSse2(in, n, out);
 #endif
     default: return DecodePlain(in, n, out);
   }
 }
 
 int32_t DecodeYEnc(const unsigned char *in, int32_t n, unsigned char *out) {
-  return DecodeYEncWith(BestCodecSimd(), in, n, out);
+  return DecodeYEncWith(BestSimdLevel(), in, n, out);
 }
 
 }  // namespace qxj

@@ -6,13 +6,11 @@
 #include <array>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "frame/buffer_writer.h"
 #include "frame/growable_buffer.h"
+#include "frame/limits.h"
 #include "frame/text_view.h"
+#include "simd/simd.h"
 
 namespace {
 
@@ -48,7 +46,7 @@ struct Masks {
 // Masks of the len (1 to 64) bytes at s, bit k for byte k.
 Masks Classify(const char *s, int32_t len) {
   Masks m{0, 0, 0};
-#if defined(__SSE2__)
+#if defined(QXJ_SIMD_X86)
   if (len == 64) {
     for (int part = 0; part < 4; ++part) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * part));
@@ -118,8 +116,8 @@ REALstring SQLReplaceBooleanQXJ(REALstring SQL) {
   qxj::rbText text(SQL);
   const char *s = text.ASCII();
   const int32_t n = text.ASCIILength();
-  const int64_t capacity = static_cast<int64_t>(n) + 10;
-  if (capacity > INT32_MAX) return nullptr;
+  const int64_t capacity = static_cast<int64_t>(n) + qxj::kRewriteSlack;
+  if (capacity > qxj::kMaxAllocation) return nullptr;
   qxj::AsciiStringHandle out;
   if (!out.Create(static_cast<int32_t>(capacity), kEncodingUTF8)) return nullptr;
 

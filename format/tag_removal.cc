@@ -3,13 +3,11 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "frame/buffer_writer.h"
 #include "frame/growable_buffer.h"
+#include "frame/limits.h"
 #include "frame/text_view.h"
+#include "simd/simd.h"
 
 namespace {
 
@@ -17,7 +15,7 @@ namespace {
 uint64_t BracketMask(const char *s, int32_t len) {
   uint64_t mask = 0;
   int32_t k = 0;
-#if defined(__SSE2__)
+#if defined(QXJ_SIMD_X86)
   for (; k + 16 <= len; k += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
     const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(
@@ -50,9 +48,9 @@ REALstring RemoveHTMLTagsWith(REALstring AsciiTextWithTags, REALstring Replaceme
   }
   const char *in = text.UTF8();
   const int32_t n = text.UTF8Length();
-  if (static_cast<int64_t>(n) + 10 > 0x7FFFFFFF) return nullptr;
+  if (static_cast<int64_t>(n) + kRewriteSlack > kMaxAllocation) return nullptr;
   AsciiStringHandle out;
-  if (!out.Create(n + 10, kEncodingUTF8)) return nullptr;
+  if (!out.Create(static_cast<int32_t>(n + kRewriteSlack), kEncodingUTF8)) return nullptr;
 
   // Runs between brackets go straight into the buffer while they fit its room; a run
   // that does not goes through appends that grow the buffer exactly as one append per

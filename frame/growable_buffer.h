@@ -1,20 +1,18 @@
 // Growable output buffers: AsciiStringHandle holds bytes, UnicodeStringHandle UTF-16
-// units. An append that needs more room grows the buffer to what it needs plus 4096
-// bytes; a growth that would reach 0x7FFFFFF1 bytes, or that fails, drops the buffer
-// and everything in it, and later appends do nothing. Finish() then gives nil, as it
-// does for an empty buffer. A buffer not finished is disposed of by its destructor.
+// units. An append that needs more room grows the buffer to what it needs plus
+// kBufferSlack bytes; a growth that would reach kBufferLimit (frame/limits.h), or that
+// fails, drops the buffer and everything in it, and later appends do nothing. Finish()
+// then gives nil, as it does for an empty buffer. A buffer not finished is disposed of by its destructor.
 #ifndef QXJ_FRAME_GROWABLE_BUFFER_H_
 #define QXJ_FRAME_GROWABLE_BUFFER_H_
 
 #include <cstdint>
 
 #include "frame/handle.h"
+#include "frame/limits.h"
 #include "abi/abi.h"
 
 namespace qxj {
-
-constexpr int64_t kBufferLimit = 0x7FFFFFF1;
-constexpr int32_t kBufferSlack = 4096;
 
 struct AsciiStringHandle {
   Handle handle = nullptr;

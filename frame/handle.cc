@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/limits.h"
+
 namespace qxj {
 namespace {
 
@@ -19,7 +21,7 @@ struct HandleBlock {
 
 HandleBlock *Block(Handle h) { return reinterpret_cast<HandleBlock *>(h); }
 
-constexpr int64_t kMaxHandleSize = 0x7FFFFFFF;
+constexpr int64_t kMaxHandleSize = kMaxAllocation;
 
 }  // namespace
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace qxj {
+#include "frame/limits.h"
 
-constexpr int64_t kMaxAllocation = 0x7FFFFFFF;
+namespace qxj {
 
 class ScratchBuffer {
  public:

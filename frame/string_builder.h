@@ -9,10 +9,9 @@
 #include <cstdint>
 
 #include "abi/abi.h"
+#include "frame/limits.h"
 
 namespace qxj {
-
-constexpr int32_t kMaxStringLength = 0x7FFFFFFE;
 
 // A string of `length` bytes tagged `encoding` (left untagged when the host lacks
 // "REALSetStringEncoding").

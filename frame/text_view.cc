@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/byte_view.h"
+#include "frame/limits.h"
 #include "frame/string_builder.h"
 #include "frame/host_api.h"
 
@@ -103,7 +104,7 @@ void rbText::ConvertBytes(uint32_t encoding, const char **data, int32_t *length,
   if (*length == 0 || (*data)[*length] == 0) return;
   // The host's text is not followed by a zero: give the view its own terminated copy.
   const int64_t size = static_cast<int64_t>(*length) + 4;
-  char *copy = size <= 0x7FFFFFFF ? static_cast<char *>(std::calloc(size, 1)) : nullptr;
+  char *copy = size <= kMaxAllocation ? static_cast<char *>(std::calloc(size, 1)) : nullptr;
   if (copy == nullptr) {
     *data = EmptyBytes();
     *length = 0;
@@ -141,7 +142,7 @@ void rbText::ConvertUTF16() {
     } else {
       const int64_t size = 2 * static_cast<int64_t>(n) + 4;
       uint16_t *copy =
-          size <= 0x7FFFFFFF ? static_cast<uint16_t *>(std::calloc(size, 1)) : nullptr;
+          size <= kMaxAllocation ? static_cast<uint16_t *>(std::calloc(size, 1)) : nullptr;
       if (copy == nullptr) {
         n = 0;
       } else {
@@ -182,7 +183,7 @@ void rbText::ConvertUTF32() {
   utf32_length_ = 0;
   if (n < 1) return;
   const int64_t size = 4 * static_cast<int64_t>(n) + 16;
-  if (size > 0x7FFFFFFF) return;
+  if (size > kMaxAllocation) return;
   uint32_t *wide = static_cast<uint32_t *>(std::calloc(size, 1));
   if (wide == nullptr) return;
   for (int32_t i = 0; i < n; ++i) wide[i] = units[i];

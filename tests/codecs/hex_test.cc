@@ -2,8 +2,6 @@
 #include <random>
 #include <string>
 
-#include "codecs/hex_kernels.h"
-#include "tests/codecs/kernel_test_support.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -132,44 +130,6 @@ TEST_F(HexCodecTest, DecodingAnEncodingGivesTheBytesBack) {
     ASSERT_EQ(hex.bytes().size(), 2u * bytes.size()) << length;
     qxjtest::Result back = Call(decode_, hex.get());
     EXPECT_TRUE(back.bytes() == bytes) << length;
-  }
-}
-
-TEST(HexKernelsTest, EveryLevelMatchesThePlainLoop) {
-  // Random bytes to encode; as text to decode, digits of both cases among the
-  // characters next to them ("/", ":", "@", "G", "`", "g") and bytes above 7F.
-  const std::vector<qxjtest::KernelInput> inputs =
-      qxjtest::KernelInputs("09afAF", "/:@G`g \x80\xFF", 31);
-  for (qxj::CodecSimd level : qxjtest::SupportedCodecLevels()) {
-    for (const qxjtest::KernelInput &input : inputs) {
-      const int32_t n = static_cast<int32_t>(input.bytes.size());
-      const auto *bytes = reinterpret_cast<const unsigned char *>(input.bytes.data());
-      std::vector<unsigned char> want_hex(2 * input.bytes.size() + 1);
-      qxj::EncodeHexWith(qxj::CodecSimd::kPlain, bytes, n, want_hex.data());
-      std::vector<unsigned char> want_bytes(input.bytes.size() / 2 + 1);
-      qxj::DecodeHexWith(qxj::CodecSimd::kPlain, bytes, n / 2, want_bytes.data());
-      for (size_t offset : qxjtest::kKernelOffsets) {
-        qxjtest::ExactBytes in(input.bytes, offset);
-        qxjtest::ExactOutput hex(2 * input.bytes.size());
-        qxj::EncodeHexWith(level, in.data(), n, hex.data());
-        ASSERT_EQ(0, std::memcmp(hex.data(), want_hex.data(), 2 * input.bytes.size()))
-            << qxj::CodecSimdName(level) << " encoding " << input.what << " offset " << offset;
-        qxjtest::ExactOutput decoded(input.bytes.size() / 2);
-        qxj::DecodeHexWith(level, in.data(), n / 2, decoded.data());
-        ASSERT_EQ(0, std::memcmp(decoded.data(), want_bytes.data(), input.bytes.size() / 2))
-            << qxj::CodecSimdName(level) << " decoding " << input.what << " offset " << offset;
-      }
-    }
-  }
-  // Every byte value, against the digits themselves.
-  std::string all(256, '\0');
-  for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
-  for (qxj::CodecSimd level : qxjtest::SupportedCodecLevels()) {
-    qxjtest::ExactBytes in(all, 1);
-    qxjtest::ExactOutput hex(512);
-    qxj::EncodeHexWith(level, in.data(), 256, hex.data());
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(hex.data()), 512), qxjtest::ToHex(all))
-        << qxj::CodecSimdName(level);
   }
 }
 

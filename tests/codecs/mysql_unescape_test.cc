@@ -3,8 +3,6 @@
 #include <random>
 #include <string>
 
-#include "codecs/mysql_unescape_kernels.h"
-#include "tests/codecs/kernel_test_support.h"
 #include "tests/models/mysql_unescape_model.h"
 #include "tests/support/plugin_test.h"
 
@@ -117,30 +115,6 @@ TEST_F(MySqlUnescapeTest, TrailingBackslashAfterWholeBlocksReadsNothingPastTheIn
     EXPECT_EQ(Call(unescape_, trailing).bytes(), text + "\\") << plain;
     Str last = Str::Raw(text + "\\n");
     EXPECT_EQ(Call(unescape_, last).bytes(), text + "\n") << plain;
-  }
-}
-
-TEST(MySqlUnescapeKernelsTest, EveryLevelMatchesThePlainLoop) {
-  // Between backslashes: every byte the table knows, look-alikes in the other case,
-  // and bytes above 7F.
-  const std::vector<qxjtest::KernelInput> inputs =
-      qxjtest::KernelInputs("0btnrZ\"%'_NBTZzxq \x80\xFF", "\\", 11);
-  for (qxj::CodecSimd level : qxjtest::SupportedCodecLevels()) {
-    for (const qxjtest::KernelInput &input : inputs) {
-      const int32_t n = static_cast<int32_t>(input.bytes.size());
-      std::vector<unsigned char> want(input.bytes.size() + 1);
-      const int32_t want_length = qxj::UnescapeMySQLWith(
-          qxj::CodecSimd::kPlain, reinterpret_cast<const unsigned char *>(input.bytes.data()), n,
-          want.data());
-      for (size_t offset : qxjtest::kKernelOffsets) {
-        qxjtest::ExactBytes in(input.bytes, offset);
-        qxjtest::ExactOutput out(input.bytes.size());
-        const int32_t length = qxj::UnescapeMySQLWith(level, in.data(), n, out.data());
-        ASSERT_EQ(length, want_length) << qxj::CodecSimdName(level) << " " << input.what;
-        ASSERT_EQ(0, std::memcmp(out.data(), want.data(), static_cast<size_t>(length)))
-            << qxj::CodecSimdName(level) << " " << input.what << " offset " << offset;
-      }
-    }
   }
 }
 

@@ -7,8 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "codecs/quoted_printable_kernels.h"
-#include "tests/codecs/kernel_test_support.h"
 #include "tests/models/quoted_printable_model.h"
 #include "tests/support/plugin_test.h"
 
@@ -358,48 +356,6 @@ TEST_F(QuotedPrintableTest, LongMixedTextDecodesByTheRulesByteByByte) {
         EXPECT_TRUE(r.nil()) << qxjtest::ToHex(text);
       } else {
         ASSERT_TRUE(r.bytes() == want) << qxjtest::ToHex(text);
-      }
-    }
-  }
-}
-
-TEST(QuotedPrintableKernelsTest, EveryLevelMatchesThePlainLoop) {
-  // Literals, white space, line breaks and escapes, with line breaks and white space
-  // as the "escapes" so that they land at every offset and at the very end.
-  const std::vector<qxjtest::KernelInput> inputs = qxjtest::KernelInputs(
-      "az!~<>\x80\xFF=\x01", std::string("\r\n \t=\x7F\x00 !~", 10), 41);
-  const int32_t budgets[] = {-1000, -1, 0, 1, 2, 3, 4, 5, 15, 16, 17, 30, 47, 48, 49, 64, 1000};
-  for (qxj::CodecSimd level : qxjtest::SupportedCodecLevels()) {
-    for (const qxjtest::KernelInput &input : inputs) {
-      const int32_t n = static_cast<int32_t>(input.bytes.size());
-      const auto *bytes = reinterpret_cast<const unsigned char *>(input.bytes.data());
-      for (size_t offset : qxjtest::kKernelOffsets) {
-        qxjtest::ExactBytes in(input.bytes, offset);
-        ASSERT_EQ(qxj::LiteralRunWith(level, in.data(), n),
-                  qxj::LiteralRunWith(qxj::CodecSimd::kPlain, bytes, n))
-            << qxj::CodecSimdName(level) << " " << input.what << " offset " << offset;
-        ASSERT_EQ(qxj::CopiedRunWith(level, in.data(), n),
-                  qxj::CopiedRunWith(qxj::CodecSimd::kPlain, bytes, n))
-            << qxj::CodecSimdName(level) << " " << input.what << " offset " << offset;
-        if (n < 16) continue;
-        for (int32_t budget : budgets) {
-          for (int32_t at : {0, n - 16}) {
-            const int next = at + 16 < n ? bytes[at + 16] : -1;
-            unsigned char want[64];
-            int32_t want_written = -1;
-            const int32_t want_taken = qxj::EncodeBlockWith(
-                qxj::CodecSimd::kPlain, bytes + at, next, budget, want, &want_written);
-            qxjtest::ExactOutput out(64);
-            int32_t written = -1;
-            const int32_t taken =
-                qxj::EncodeBlockWith(level, in.data() + at, next, budget, out.data(), &written);
-            ASSERT_EQ(taken, want_taken) << qxj::CodecSimdName(level) << " " << input.what
-                                         << " at " << at << " budget " << budget;
-            ASSERT_EQ(written, want_written) << qxj::CodecSimdName(level) << " " << input.what;
-            ASSERT_EQ(0, std::memcmp(out.data(), want, static_cast<size_t>(written)))
-                << qxj::CodecSimdName(level) << " " << input.what << " at " << at;
-          }
-        }
       }
     }
   }

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "codecs/url_kernels.h"
-#include "tests/codecs/kernel_test_support.h"
 #include "tests/models/url_model.h"
 #include "tests/support/plugin_test.h"
 
@@ -226,60 +224,6 @@ TEST_F(UrlCodecTest, EscapeAtTheEndAfterWholeBlocksReadsNothingPastTheInput) {
     EXPECT_EQ(Call(decode2_, two, 0).bytes(), text + '\x40') << plain;
     Str full = Str::Raw(text + "%4a");
     EXPECT_EQ(Call(decode2_, full, 0).bytes(), text + 'J') << plain;
-  }
-}
-
-TEST(UrlKernelsTest, EveryLevelEncodesAsThePlainLoop) {
-  // Kept bytes, and escaped ones with the neighbours of every kept range among them.
-  const std::vector<qxjtest::KernelInput> inputs = qxjtest::KernelInputs(
-      "azAZ09!*-.@_", std::string(" +%~/:?[`{\x00\x7F\x80\xFF,", 15), 21);
-  for (qxj::CodecSimd level : qxjtest::SupportedCodecLevels()) {
-    for (const qxjtest::KernelInput &input : inputs) {
-      const int32_t n = static_cast<int32_t>(input.bytes.size());
-      const size_t room = 3 * input.bytes.size() + qxj::kURLEncodeSlack;
-      for (int32_t options : {0, 1, 2, 3}) {
-        std::vector<unsigned char> want(room);
-        const int32_t want_length = qxj::EncodeURLWith(
-            qxj::CodecSimd::kPlain, reinterpret_cast<const unsigned char *>(input.bytes.data()),
-            n, options, want.data());
-        for (size_t offset : qxjtest::kKernelOffsets) {
-          qxjtest::ExactBytes in(input.bytes, offset);
-          qxjtest::ExactOutput out(room);
-          const int32_t length = qxj::EncodeURLWith(level, in.data(), n, options, out.data());
-          ASSERT_EQ(length, want_length) << qxj::CodecSimdName(level) << " " << input.what;
-          ASSERT_EQ(0, std::memcmp(out.data(), want.data(), static_cast<size_t>(length)))
-              << qxj::CodecSimdName(level) << " " << input.what << " options " << options
-              << " offset " << offset;
-        }
-      }
-    }
-  }
-}
-
-TEST(UrlKernelsTest, EveryLevelDecodesAsThePlainLoop) {
-  // Digits of both cases, non-digits next to them, and pluses; runs of "%" make
-  // escapes whose digits are "%" themselves.
-  const std::vector<qxjtest::KernelInput> inputs =
-      qxjtest::KernelInputs("0f9aFAgG+ z/:@`", "%", 22);
-  for (qxj::CodecSimd level : qxjtest::SupportedCodecLevels()) {
-    for (const qxjtest::KernelInput &input : inputs) {
-      const int32_t n = static_cast<int32_t>(input.bytes.size());
-      for (bool plus_as_space : {false, true}) {
-        std::vector<unsigned char> want(input.bytes.size() + 1);
-        const int32_t want_length = qxj::DecodeURLWith(
-            qxj::CodecSimd::kPlain, reinterpret_cast<const unsigned char *>(input.bytes.data()),
-            n, plus_as_space, want.data());
-        for (size_t offset : qxjtest::kKernelOffsets) {
-          qxjtest::ExactBytes in(input.bytes, offset);
-          qxjtest::ExactOutput out(input.bytes.size());
-          const int32_t length = qxj::DecodeURLWith(level, in.data(), n, plus_as_space, out.data());
-          ASSERT_EQ(length, want_length) << qxj::CodecSimdName(level) << " " << input.what;
-          ASSERT_EQ(0, std::memcmp(out.data(), want.data(), static_cast<size_t>(length)))
-              << qxj::CodecSimdName(level) << " " << input.what << " plus " << plus_as_space
-              << " offset " << offset;
-        }
-      }
-    }
   }
 }
 

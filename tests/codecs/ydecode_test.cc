@@ -3,8 +3,6 @@
 #include <random>
 #include <string>
 
-#include "codecs/ydecode_kernels.h"
-#include "tests/codecs/kernel_test_support.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -164,30 +162,6 @@ TEST_F(YDecodeTest, FinalEqualsSignAfterWholeBlocksOfEveryWidth) {
     // An escape whose byte is the last one.
     EXPECT_EQ(DecodeBoth(std::string(plain, '\x2B') + "=\x6A"), std::string(plain, '\x01') + '\0')
         << plain;
-  }
-}
-
-TEST(YDecodeKernelsTest, EveryLevelMatchesThePlainLoop) {
-  // Plain bytes include "=" + 64 look-alikes; escapes are "=" alone, so that runs of
-  // them make escaped "=" signs.
-  const std::vector<qxjtest::KernelInput> inputs =
-      qxjtest::KernelInputs(std::string(), "=", 7);
-  for (qxj::CodecSimd level : qxjtest::SupportedCodecLevels()) {
-    for (const qxjtest::KernelInput &input : inputs) {
-      const int32_t n = static_cast<int32_t>(input.bytes.size());
-      std::vector<unsigned char> want(input.bytes.size() + 1);
-      const int32_t want_length = qxj::DecodeYEncWith(
-          qxj::CodecSimd::kPlain, reinterpret_cast<const unsigned char *>(input.bytes.data()), n,
-          want.data());
-      for (size_t offset : qxjtest::kKernelOffsets) {
-        qxjtest::ExactBytes in(input.bytes, offset);
-        qxjtest::ExactOutput out(input.bytes.size());
-        const int32_t length = qxj::DecodeYEncWith(level, in.data(), n, out.data());
-        ASSERT_EQ(length, want_length) << qxj::CodecSimdName(level) << " " << input.what;
-        ASSERT_EQ(0, std::memcmp(out.data(), want.data(), static_cast<size_t>(length)))
-            << qxj::CodecSimdName(level) << " " << input.what << " offset " << offset;
-      }
-    }
   }
 }
 

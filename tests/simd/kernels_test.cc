@@ -1,0 +1,163 @@
+// Every kernel at every level this processor supports against its plain loop, through
+// the one table-driven check (kernel_equivalence.h); then the few properties that the
+// plain loops themselves must have, against the rules written out.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bytes/printable_kernels.h"
+#include "codecs/hex_kernels.h"
+#include "codecs/mysql_unescape_kernels.h"
+#include "codecs/quoted_printable_kernels.h"
+#include "codecs/url_kernels.h"
+#include "codecs/ydecode_kernels.h"
+#include "tests/simd/kernel_equivalence.h"
+
+namespace {
+
+using qxj::SimdLevel;
+using qxjtest::GuardedOutput;
+using qxjtest::KernelRow;
+
+// A row for a kernel whose output is a count of bytes written within bound(n).
+template <class Kernel>
+KernelRow CountingRow(std::string name, std::string plain, std::string special, unsigned seed,
+                      int64_t (*bound)(int32_t), Kernel kernel) {
+  return {std::move(name), std::move(plain), std::move(special), seed,
+          [bound, kernel](SimdLevel level, const unsigned char *in, int32_t n) {
+            GuardedOutput out(bound(n));
+            return out.Take(kernel(level, in, n, out.data()));
+          }};
+}
+
+std::vector<KernelRow> Rows() {
+  std::vector<KernelRow> rows;
+  // Half the bytes from the edges of the printable range, where a wrong comparison
+  // (unsigned, or off by one) would show; long enough for many full vectors too.
+  const std::string edges("\x00\x01\x1F\x20\x21\x7E\x7F\x80\x81\xFE\xFF", 11);
+  for (int r : {46, 0, 31, 32, 127, 128, 255}) {
+    KernelRow row = CountingRow(
+        "printable replacement " + std::to_string(r), "", edges, 31337 + r,
+        qxj::ReplaceNonPrintableBound,
+        [r](SimdLevel level, const unsigned char *in, int32_t n, unsigned char *out) {
+          qxj::ReplaceNonPrintableWith(level, in, n, static_cast<unsigned char>(r), out);
+          return n;
+        });
+    row.extra_sizes = {70000};
+    rows.push_back(row);
+  }
+  // Hex: random bytes to encode; as text to decode, digits of both cases among the
+  // characters next to them ("/", ":", "@", "G", "`", "g") and bytes above 7F.
+  rows.push_back(CountingRow("hex encode", "09afAF", "/:@G`g \x80\xFF", 31, qxj::EncodeHexBound,
+                             [](SimdLevel level, const unsigned char *in, int32_t n,
+                                unsigned char *out) {
+                               qxj::EncodeHexWith(level, in, n, out);
+                               return 2 * n;
+                             }));
+  rows.push_back(KernelRow{"hex decode", "09afAF", "/:@G`g \x80\xFF", 31,
+                           [](SimdLevel level, const unsigned char *in, int32_t n) {
+                             GuardedOutput out(qxj::DecodeHexBound(n / 2));
+                             qxj::DecodeHexWith(level, in, n / 2, out.data());
+                             return out.Take(n / 2);
+                           }});
+  // MySQL: between backslashes every byte the table knows, look-alikes in the other
+  // case, and bytes above 7F.
+  rows.push_back(CountingRow("MySQL unescape", "0btnrZ\"%'_NBTZzxq \x80\xFF", "\\", 11,
+                             qxj::UnescapeMySQLBound, qxj::UnescapeMySQLWith));
+  // URL encoding: kept bytes, and escaped ones with the neighbours of every kept range
+  // among them.
+  for (int32_t options : {0, 1, 2, 3}) {
+    rows.push_back(CountingRow(
+        "URL encode options " + std::to_string(options), "azAZ09!*-.@_",
+        std::string(" +%~/:?[`{\x00\x7F\x80\xFF,", 15), 21, qxj::EncodeURLBound,
+        [options](SimdLevel level, const unsigned char *in, int32_t n, unsigned char *out) {
+          return qxj::EncodeURLWith(level, in, n, options, out);
+        }));
+  }
+  // URL decoding: digits of both cases, non-digits next to them, and pluses; runs of
+  // "%" make escapes whose digits are "%" themselves.
+  for (bool plus_as_space : {false, true}) {
+    rows.push_back(CountingRow(
+        std::string("URL decode plus as space ") + (plus_as_space ? "on" : "off"),
+        "0f9aFAgG+ z/:@`", "%", 22, qxj::DecodeURLBound,
+        [plus_as_space](SimdLevel level, const unsigned char *in, int32_t n, unsigned char *out) {
+          return qxj::DecodeURLWith(level, in, n, plus_as_space, out);
+        }));
+  }
+  // yEnc: plain bytes include "=" + 64 look-alikes; escapes are "=" alone, so that runs
+  // of them make escaped "=" signs.
+  rows.push_back(CountingRow("yEnc decode", "", "=", 7, qxj::DecodeYEncBound,
+                             qxj::DecodeYEncWith));
+  // Quoted-printable: literals, white space, line breaks and escapes, with line breaks
+  // and white space as the special bytes so that they land at every offset and at the
+  // very end. The block step runs at both ends of the input and for budgets around
+  // every width it can fill.
+  const std::string qp_plain = "az!~<>\x80\xFF=\x01";
+  const std::string qp_special("\r\n \t=\x7F\x00 !~", 10);
+  rows.push_back(KernelRow{"quoted-printable literal run", qp_plain, qp_special, 41,
+                           [](SimdLevel level, const unsigned char *in, int32_t n) {
+                             return std::to_string(qxj::LiteralRunWith(level, in, n));
+                           }});
+  rows.push_back(KernelRow{"quoted-printable copied run", qp_plain, qp_special, 41,
+                           [](SimdLevel level, const unsigned char *in, int32_t n) {
+                             return std::to_string(qxj::CopiedRunWith(level, in, n));
+                           }});
+  rows.push_back(KernelRow{
+      "quoted-printable block", qp_plain, qp_special, 41,
+      [](SimdLevel level, const unsigned char *in, int32_t n) {
+        std::string all;
+        if (n < 16) return all;
+        for (int32_t budget : {-1000, -1, 0, 1, 2, 3, 4, 5, 15, 16, 17, 30, 47, 48, 49, 64, 1000}) {
+          for (int32_t at : {0, n - 16}) {
+            const int next = at + 16 < n ? in[at + 16] : -1;
+            GuardedOutput out(qxj::kEncodeBlockBound);
+            int32_t written = -1;
+            const int32_t taken =
+                qxj::EncodeBlockWith(level, in + at, next, budget, out.data(), &written);
+            all += std::to_string(taken) + ":" + out.Take(written) + "|";
+          }
+        }
+        return all;
+      }});
+  return rows;
+}
+
+TEST(KernelEquivalenceTest, EveryKernelAtEveryLevelMatchesItsPlainLoop) {
+  qxjtest::ExpectEveryLevelMatchesPlain(Rows());
+}
+
+TEST(KernelEquivalenceTest, PlainLoopsFollowTheirRules) {
+  // Every byte value, in every lane of both vector widths (256 values shifted through
+  // 64 starting positions), at every level.
+  for (SimdLevel level : qxjtest::SupportedLevels()) {
+    for (int shift = 0; shift < 64; ++shift) {
+      std::string in(256 + 64, '\0');
+      for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<char>(i + shift);
+      const auto *bytes = reinterpret_cast<const unsigned char *>(in.data());
+      std::string out(in.size(), '\0');
+      qxj::ReplaceNonPrintableWith(level, bytes, static_cast<int32_t>(in.size()), '#',
+                                   reinterpret_cast<unsigned char *>(out.data()));
+      for (size_t i = 0; i < in.size(); ++i) {
+        const unsigned char b = bytes[i];
+        ASSERT_EQ(static_cast<unsigned char>(out[i]), b >= 32 && b <= 127 ? b : '#')
+            << qxj::SimdLevelName(level) << " shift=" << shift << " byte " << i;
+      }
+    }
+    // Every byte value against its digits, written out.
+    std::string all(256, '\0');
+    for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
+    qxjtest::ExactBytes in(all, 1);
+    GuardedOutput hex(512);
+    qxj::EncodeHexWith(level, in.data(), 256, hex.data());
+    std::string want;
+    for (int b = 0; b < 256; ++b) {
+      want += "0123456789ABCDEF"[b >> 4];
+      want += "0123456789ABCDEF"[b & 15];
+    }
+    EXPECT_EQ(hex.Take(512), want) << qxj::SimdLevelName(level);
+  }
+}
+
+}  // namespace
