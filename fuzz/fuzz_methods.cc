@@ -223,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   qxjfuzz::Reader in(data, size);
   const size_t index = in.Byte() % 47;
   const uint8_t flags = in.Byte();
-  const qxjfuzz::Variant &v = variants[(flags & 7) % variants.size()];
+  const qxjfuzz::Variant &v = qxjfuzz::Choose(flags);
   const bool tail = (flags & 8) != 0;
   const bool everywhere = (flags & 16) != 0;
   // A host service that fails for this call: the results are then the fallbacks, and

@@ -320,7 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Reader in(data, size);
   const uint8_t property = in.Byte();
   const uint8_t flags = in.Byte();
-  const Variant &v = variants[(flags & 7) % variants.size()];
+  const Variant &v = qxjfuzz::Choose(flags);
   qxjfuzz::Enter(v, (flags & 8) != 0);
   {
     Arena arena;

@@ -28,20 +28,57 @@ void Configure(const Variant &v) {
   if (v.no_string_data) c.hidden.insert("PluginGetStringData");
 }
 
+// Every level this machine runs, or only the one QXJ_FUZZ_SIMD names.
+std::vector<qxj::SimdLevel> FuzzLevels() {
+  const char *only = std::getenv("QXJ_FUZZ_SIMD");
+  std::vector<qxj::SimdLevel> levels;
+  for (qxj::SimdLevel level : qxj::kAllSimdLevels) {
+    if (!qxj::SimdLevelSupported(level)) continue;
+    if (only != nullptr && *only != '\0' && std::strcmp(only, qxj::SimdLevelName(level)) != 0)
+      continue;
+    levels.push_back(level);
+  }
+  if (levels.empty()) Fail("QXJ_FUZZ_SIMD=%s is no level this machine supports", only);
+  return levels;
+}
+
+size_t LevelCount() {
+  static const size_t count = FuzzLevels().size();
+  return count;
+}
+
+constexpr size_t kHosts = 5;
+
 std::vector<Variant> LoadAll() {
+  const struct {
+    const char *name;
+    std::optional<double> version;
+    bool no_string_data;
+  } hosts[kHosts] = {
+      {"2013.03 host", 2013.03, false},
+      {"2012.5 host", 2012.5, false},
+      {"2011.0 host", 2011.0, false},
+      {"host without a version", std::nullopt, false},
+      {"2013.03 host without PluginGetStringData", 2013.03, true},
+  };
   std::vector<Variant> out;
-  out.push_back({"2013.03 host", 2013.03, false, nullptr, {}});
-  out.push_back({"2012.5 host", 2012.5, false, nullptr, {}});
-  out.push_back({"2011.0 host", 2011.0, false, nullptr, {}});
-  out.push_back({"host without a version", std::nullopt, false, nullptr, {}});
-  out.push_back({"2013.03 host without PluginGetStringData", 2013.03, true, nullptr, {}});
+  for (const auto &host : hosts) {
+    for (qxj::SimdLevel level : FuzzLevels())
+      out.push_back({host.name, level, host.version, host.no_string_data, nullptr, {}});
+  }
+  // The plugin reads QXJ_SIMD once, when it is loaded; each load is a fresh instance.
+  const char *saved = std::getenv("QXJ_SIMD");
+  const std::string outer = saved != nullptr ? saved : "";
   for (Variant &v : out) {
     qxjhost::Reset();
     qxjhost::config().version = v.version;
     Configure(v);
     std::string error;
+    setenv("QXJ_SIMD", qxj::SimdLevelName(v.level), 1);
     v.plugin = qxjhost::Plugin::Load(PluginPath(), &error);
-    if (v.plugin == nullptr) Fail("cannot load the plugin for the %s: %s", v.name, error.c_str());
+    if (v.plugin == nullptr)
+      Fail("cannot load the plugin for the %s at %s: %s", v.name, qxj::SimdLevelName(v.level),
+           error.c_str());
     if (v.plugin->methods().size() != 47)
       Fail("the %s registered %zu methods, not 47", v.name, v.plugin->methods().size());
     for (const qxjhost::Method &m : v.plugin->methods()) {
@@ -56,9 +93,17 @@ std::vector<Variant> LoadAll() {
           Fail("method %zu differs between plugin instances", i);
     }
   }
+  if (saved != nullptr) {
+    setenv("QXJ_SIMD", outer.c_str(), 1);
+  } else {
+    unsetenv("QXJ_SIMD");
+  }
   qxjhost::Reset();
   return out;
 }
+
+// The level of the input being run, for failure messages.
+const char *current_level = "";
 
 }  // namespace
 
@@ -67,7 +112,15 @@ std::vector<Variant> &Variants() {
   return *variants;
 }
 
+const Variant &Choose(uint8_t flags) {
+  std::vector<Variant> &variants = Variants();
+  const size_t host = (flags & 7) % kHosts;
+  const size_t level = static_cast<size_t>(flags >> 6) % LevelCount();
+  return variants[host * LevelCount() + level];
+}
+
 void Enter(const Variant &v, bool tail) {
+  current_level = qxj::SimdLevelName(v.level);
   Configure(v);
   qxjhost::config().tail = tail ? std::array<unsigned char, 4>{0x5A, 0xA5, 0xFF, 0x01}
                                 : std::array<unsigned char, 4>{0, 0, 0, 0};
@@ -79,7 +132,7 @@ void Fail(const char *format, ...) {
   va_start(ap, format);
   std::vfprintf(stderr, format, ap);
   va_end(ap);
-  std::fprintf(stderr, "\n");
+  std::fprintf(stderr, " (plugin at level %s)\n", current_level);
   std::fflush(stderr);
   std::abort();
 }

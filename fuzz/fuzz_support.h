@@ -15,13 +15,16 @@
 #include <vector>
 
 #include "host/host.h"
+#include "simd/level.h"
 #include "tests/support/invoke.h"
 
 namespace qxjfuzz {
 
-// One loaded plugin instance and the host it was loaded under.
+// One loaded plugin instance, the host it was loaded under and the processor level it
+// was capped to (QXJ_SIMD at its load).
 struct Variant {
   const char *name;
+  qxj::SimdLevel level;
   std::optional<double> version;  // nullopt: the host has no "REALGetRBVersion"
   bool no_string_data;            // the host hides "PluginGetStringData"
   std::unique_ptr<qxjhost::Plugin> plugin;
@@ -29,8 +32,14 @@ struct Variant {
 };
 
 // Newer (2013.03), 2012.5, older (2011.0), no version, and a newer host without the
-// string-data service. Loaded on first use; aborts when the plugin cannot be loaded.
+// string-data service, each at every processor level this machine supports (or only
+// at the level QXJ_FUZZ_SIMD names), host by host. Loaded on first use, one fresh
+// instance per host and level; aborts when the plugin cannot be loaded.
 std::vector<Variant> &Variants();
+
+// The instance an input's flags byte chooses: the host by its low three bits, the
+// level by its top two, so that every level is fuzzed.
+const Variant &Choose(uint8_t flags);
 
 // Makes the host look as `v` expects for the calls that follow; `tail` puts non-zero
 // bytes after every string created from now on.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each one briefly on a copy of its seed corpus.
 # Usage: fuzz/smoke.sh [build-dir]   (default: <repo>/build-fuzz)
-# Environment: QXJ_FUZZ_SECONDS (default 10) per target.
+# Environment: QXJ_FUZZ_SECONDS (default 10) per target. Each input picks the processor
+# level the plugin runs at; afterwards each target's corpus is run once at every level.
 # Exits non-zero when a target crashes or breaks a property; exits 0 with a message
 # when the compiler has no libFuzzer runtime.
 set -euo pipefail
@@ -33,6 +34,16 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=64}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The processor levels this machine has (the names QXJ_SIMD takes).
+case "$(uname -m)" in
+  x86_64 | i?86)
+    levels="plain sse2"
+    grep -qw ssse3 /proc/cpuinfo && levels="$levels ssse3"
+    grep -qw ssse3 /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo && levels="$levels avx2"
+    ;;
+  aarch64 | arm64) levels="plain neon" ;;
+  *) levels="plain" ;;
+esac
 status=0
 for target in $targets; do
   mkdir -p "$work/$target"
@@ -49,6 +60,18 @@ for target in $targets; do
     status=1
   else
     grep -E "^stat::number_of_executed_units" "$work/$target.log" || true
+    # The inputs choose the processor level; the corpus is then run once more with the
+    # plugin held at each level in turn, so that every level sees every input.
+    for level in $levels; do
+      if ! (cd "$work" && QXJ_FUZZ_SIMD="$level" "$build/$target" -runs=0 -max_len=4096 \
+            -timeout=10 -malloc_limit_mb=1024 -rss_limit_mb=3072 "$work/$target" \
+            >"$work/$target.$level.log" 2>&1); then
+        tail -n 60 "$work/$target.$level.log"
+        echo "fuzz smoke: $target FAILED at level $level on its corpus."
+        status=1
+      fi
+    done
+    echo "fuzz smoke: $target corpus clean at levels: $levels"
   fi
 done
 [ "$status" -eq 0 ] && echo "fuzz smoke: all targets ran clean"
