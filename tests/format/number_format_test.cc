@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numbers>
 #include <string>
 
 #include "tests/models/number_format_model.h"
@@ -58,7 +59,7 @@ TEST_F(NumberFormatTest, DecimalTextIsTrimmed) {
       {4.0 / 3.0, "1.3"},
       {99.99, "99.989"},
       {5.55, "5.549"},
-      {M_PI, "3.14159265358979"},
+      {std::numbers::pi, "3.14159265358979"},
       {1.0 / 7.0, "0.142857142857142"},
       {123456789012.34567, "123456789012.3456"},
       // The minus sign counts, zeros of the integer part do not.
@@ -143,7 +144,7 @@ TEST_F(NumberFormatTest, ScientificTextIsCutAt498Characters) {
   // 1.5 with k digits is k + 6 characters long: 492 fits, 493 loses its last
   // exponent digit. From about 767 decimals on every double is exact, so a larger
   // count only adds zeros; the largest counts must still finish at once.
-  const double values[] = {1.5, -M_PI, 1.0 / 3.0, kTrueMin, kLargestSubnormal, kMax, -1e-300};
+  const double values[] = {1.5, -std::numbers::pi, 1.0 / 3.0, kTrueMin, kLargestSubnormal, kMax, -1e-300};
   const int32_t counts[] = {99, 100, 492, 493, 494, 766, 799, 800, 801, 1000, 100000};
   for (double d : values) {
     for (int32_t digits : counts) {

@@ -293,6 +293,81 @@ TEST(ConverterTest, AgreesWithIconvOnRandomTextOfAwkwardSizes) {
   }
 }
 
+// The single-byte charsets byte by byte, as glibc's iconv reads them, which every
+// stored text rests on: the Windows code pages differ in places (Mac Roman 0xBD, 0xC6,
+// 0xF0; the undefined bytes of Windows-1252; ASCII's upper half), and their encoder
+// maps missing characters to look-alikes, so this holds each platform to one table.
+TEST(ConverterTest, SingleByteCharsetsReadAndWriteEveryByteAlike) {
+  constexpr uint32_t kMalformed = 0xFFFD;
+  // Mac Roman from 0x80 up; below that it is ASCII.
+  constexpr uint32_t kMacRomanHigh[128] = {
+      0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+      0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+      0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+      0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+      0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+      0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+      0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+      0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+      0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x0394, 0x00AB,
+      0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+      0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+      0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+      0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+      0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+      0xE01E, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+      0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+  };
+  // Windows-1252 from 0x80 to 0x9F; the rest is Latin-1.
+  constexpr uint32_t kWindows1252C1[32] = {
+      0x20AC, kMalformed, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+      0x02C6, 0x2030,     0x0160, 0x2039, 0x0152, kMalformed, 0x017D, kMalformed,
+      kMalformed, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+      0x02DC, 0x2122,     0x0161, 0x203A, 0x0153, kMalformed, 0x017E, 0x0178,
+  };
+  auto meaning = [&](uint32_t charset, int b) -> uint32_t {
+    if (b < 0x80) return static_cast<uint32_t>(b);
+    switch (charset) {
+      case kEncodingMacRoman: return kMacRomanHigh[b - 0x80];
+      case kEncodingWindowsLatin1: return b < 0xA0 ? kWindows1252C1[b - 0x80] : b;
+      case kEncodingLatin1: return static_cast<uint32_t>(b);
+      default: return kMalformed;  // ASCII
+    }
+  };
+  auto utf32 = [](uint32_t cp) {
+    std::string s;
+    PutUnit32(&s, cp);
+    return s;
+  };
+  for (uint32_t charset :
+       {kEncodingMacRoman, kEncodingLatin1, kEncodingWindowsLatin1, kEncodingASCII}) {
+    SCOPED_TRACE(charset);
+    std::string all_bytes, all_read, all_written;
+    for (int b = 0; b < 256; ++b) {
+      const uint32_t cp = meaning(charset, b);
+      all_bytes += static_cast<char>(b);
+      all_read += utf32(cp);
+      all_written += cp == kMalformed ? '?' : static_cast<char>(b);
+    }
+    // Every byte at once, so that a mismatch shows where it is.
+    EXPECT_EQ(ToHex(Hand(all_bytes, charset, kEncodingUTF32)), ToHex(all_read));
+    EXPECT_EQ(ToHex(Hand(all_read, kEncodingUTF32, charset)), ToHex(all_written));
+    // What the charset lacks is one "?": no look-alike, one for a surrogate pair, and
+    // tag characters vanish.
+    const std::string lacking = utf32(0x0100) + utf32(0x2126) + utf32(0xF8FF) + utf32(0x0081) +
+                                utf32(0x1F600) + utf32(0xE0041) + utf32('A');
+    EXPECT_EQ(Hand(lacking, kEncodingUTF32, charset),
+              charset == kEncodingLatin1 ? "???\x81?A" : "?????A");
+    EXPECT_EQ(Hand("\xF0\x9F\x98\x80!", kEncodingUTF8, charset), "?!");
+    EXPECT_EQ(Hand(HostOrder(FromHex("3DD800DE2100"), 2), kEncodingUTF16, charset), "?!");
+  }
+  // RawBytes reads as Mac Roman, and any text written as RawBytes keeps its bytes.
+  EXPECT_EQ(Hand("\x8E\xDB", kEncodingRawBytes, kEncodingUTF8), "\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(Hand("\x8E\xDB", kEncodingWindowsLatin1, kEncodingRawBytes), "\x8E\xDB");
+  EXPECT_EQ(ToHex(Hand("\x8E\xDB\x81", kEncodingWindowsLatin1, kEncodingMacRoman)),
+            ToHex("?\xF3?"));
+}
+
 // Conversions on several threads at once, through the hand-written paths and iconv.
 TEST(ConverterTest, ConcurrentConversionsOnManyThreads) {
   struct Job {

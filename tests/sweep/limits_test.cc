@@ -5,6 +5,11 @@
 #include "host/host.h"
 #include "tests/support/plugin_test.h"
 
+// Linux and macOS only: a Windows mapping that reads as zeros is committed memory,
+// counted against the system's commit limit, and 32-bit Windows has no free gigabyte of
+// address space to place one in.
+#if !defined(_WIN32)
+
 namespace {
 
 using qxjtest::Call;
@@ -41,3 +46,5 @@ TEST(LimitsTest, OversizedResultsAreRefusedUpFront) {
 }
 
 }  // namespace
+
+#endif  // !_WIN32

@@ -112,8 +112,10 @@ TEST(ManualTest, HelpPrintsTheManualsSections) {
   }
 }
 
+#if !defined(_WIN32)
 // Each example runs in bash, in a fresh folder per block, with the built qxj first on
-// PATH; a pipeline fails if any of its commands does.
+// PATH; a pipeline fails if any of its commands does. The examples are POSIX shell
+// command lines, so a Windows build has no shell to run them in.
 TEST(ManualTest, ExamplesGiveTheOutputShown) {
   const std::string qxj = QXJ_QXJ_PATH;
   const std::string bin = qxj.substr(0, qxj.rfind('/'));
@@ -141,5 +143,6 @@ TEST(ManualTest, ExamplesGiveTheOutputShown) {
     }
   }
 }
+#endif  // !_WIN32
 
 }  // namespace

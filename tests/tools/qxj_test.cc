@@ -3,12 +3,10 @@
 // match, and the exit status.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/run_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -31,15 +30,14 @@ struct Case {
 // ls.hex (its hex digits), calls.txt (batch input) and sub/ (a directory).
 const std::string &Fixtures() {
   static const std::string dir = [] {
-    char path[] = "/tmp/qxj-cli-XXXXXX";
-    std::string d = mkdtemp(path) != nullptr ? path : "/tmp";
+    const std::string d = qxjtest::MakeTempFolder("qxj-cli-");
     auto write = [&d](const char *name, const std::string &bytes) {
       std::ofstream(d + "/" + name, std::ios::binary) << bytes;
     };
     write("mixed.txt", "H\xC3\xA9llo\xE2\x80\xA6");
     write("ls.bin", std::string("\x7F" "ELF\x00\xFF\n", 7));
     write("ls.hex", "7F454C4600FF0A");
-    mkdir((d + "/sub").c_str(), 0700);
+    std::filesystem::create_directory(std::u8string(d.begin(), d.end()) + u8"/sub");
     return d;
   }();
   return dir;
@@ -167,7 +165,7 @@ TEST(QxjTest, UsageErrorsSayWhatIsWrong) {
        "qxj: ConcatBinaryStringsQXJ takes 2 to 6 arguments, not 1\n", 2},
       {{"call", "StrQXJ"}, "", "", "qxj: StrQXJ takes 1 argument, not 0\n", 2},
       {{"call", "NativeStringQXJ", "@file:{dir}/sub"}, "", "",
-       "qxj: cannot read file /tmp/qxj-cli-\\w+/sub: it is a directory\n", 2},
+       "qxj: cannot read file .*/qxj-cli-\\w+/sub: it is a directory\n", 2},
       {{"call", "NativeStringQXJ", "@file:/nonexistent/input"}, "", "",
        "qxj: cannot read file /nonexistent/input: No such file or directory\n", 2},
       {{"call", "RandomBytesStringQXJ", "2147483648"}, "", "",
