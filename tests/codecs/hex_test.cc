@@ -2,6 +2,7 @@
 #include <random>
 #include <string>
 
+#include "tests/models/hex_model.h"
 #include "tests/support/plugin_test.h"
 
 namespace {
@@ -72,25 +73,17 @@ TEST_F(HexCodecTest, DecodesPairsByPosition) {
 }
 
 TEST_F(HexCodecTest, DecodesEveryAsciiCharacterOnBothSidesOfAPair) {
-  auto value = [](int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-  };
-  std::string text, expected;
+  std::string text;
   for (int c = 0; c < 128; ++c) {
     text += static_cast<char>(c);
     text += '7';
-    expected += static_cast<char>(value(c) * 16 + 7);
   }
   for (int c = 0; c < 128; ++c) {
     text += 'c';
     text += static_cast<char>(c);
-    expected += static_cast<char>(0xC0 + value(c));
   }
   Str s(text, kEncodingASCII);
-  EXPECT_EQ(qxjtest::ToHex(Call(decode_, s).bytes()), qxjtest::ToHex(expected));
+  EXPECT_EQ(qxjtest::ToHex(Call(decode_, s).bytes()), qxjtest::ToHex(qxjmodel::DecodeHex(text)));
 }
 
 TEST_F(HexCodecTest, DecoderReadsTextNotStoredBytes) {

@@ -13,6 +13,7 @@
 #include "codecs/quoted_printable_kernels.h"
 #include "codecs/url_kernels.h"
 #include "codecs/ydecode_kernels.h"
+#include "tests/models/hex_model.h"
 #include "tests/simd/kernel_equivalence.h"
 
 namespace {
@@ -145,18 +146,13 @@ TEST(KernelEquivalenceTest, PlainLoopsFollowTheirRules) {
             << qxj::SimdLevelName(level) << " shift=" << shift << " byte " << i;
       }
     }
-    // Every byte value against its digits, written out.
+    // Every byte value against its digits, as the hex model writes them.
     std::string all(256, '\0');
     for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
     qxjtest::ExactBytes in(all, 1);
     GuardedOutput hex(512);
     qxj::EncodeHexWith(level, in.data(), 256, hex.data());
-    std::string want;
-    for (int b = 0; b < 256; ++b) {
-      want += "0123456789ABCDEF"[b >> 4];
-      want += "0123456789ABCDEF"[b & 15];
-    }
-    EXPECT_EQ(hex.Take(512), want) << qxj::SimdLevelName(level);
+    EXPECT_EQ(hex.Take(512), qxjmodel::EncodeHex(all)) << qxj::SimdLevelName(level);
   }
 }
 
