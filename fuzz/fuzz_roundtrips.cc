@@ -12,7 +12,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "tests/models/charset_model.h"
+#include "tests/models/hex_model.h"
 #include "tests/models/quoted_printable_model.h"
+#include "tests/models/text_view_model.h"
 #include "tests/models/url_model.h"
 
 using qxjfuzz::Arena;
@@ -64,7 +66,7 @@ void RoundTripHex(const Variant &v, Reader &in, Arena &arena) {
     if (e.s != nullptr) Fail("hex of nothing is %s on the %s", Show(e).c_str(), v.name);
     return;
   }
-  if (Bytes(e) != Hex(bytes))
+  if (Bytes(e) != qxjmodel::EncodeHex(bytes))
     Fail("hex of %s on the %s is %s", Hex(bytes).c_str(), v.name, Show(e).c_str());
   const Value d = qxjfuzz::Call(v, kDecodeHex, {e}, arena);
   ExpectLabel(d, kEncodingRawBytes, kDecodeHex, v);
@@ -273,16 +275,10 @@ void RoundTripHtml(const Variant &v, Reader &in, Arena &arena) {
   REALstring s = (h & 8) ? arena.Text(raw, label) : arena.Raw(raw, label);
   const std::string stored = qxjhost::Bytes(s);
 
-  // The UTF-16 view: the text's units, less a leading U+FEFF and then a leading U+FFFE;
-  // the encoder then skips one more leading U+FEFF or U+FFFE.
-  std::string units = qxjfuzz::Utf16Of(stored, label);
-  if (label == kEncodingRawBytes && stored.empty()) units.clear();
-  size_t skip = 0;
-  const size_t n = units.size() / 2;
-  if (skip < n && UnitAt(units, skip) == 0xFEFF) ++skip;
-  if (skip < n && UnitAt(units, skip) == 0xFFFE) ++skip;
-  if (skip < n && (UnitAt(units, skip) == 0xFEFF || UnitAt(units, skip) == 0xFFFE)) ++skip;
-  units.erase(0, 2 * skip);
+  // The UTF-16 view, less the one more leading U+FEFF or U+FFFE the encoder skips.
+  std::string units = qxjmodel::TextView(s, kEncodingUTF16);
+  if (units.size() >= 2 && (UnitAt(units, 0) == 0xFEFF || UnitAt(units, 0) == 0xFFFE))
+    units.erase(0, 2);
 
   const Value e = qxjfuzz::Call(v, kEncodeHtml, {S(s)}, arena);
   ExpectLabel(e, kEncodingASCII, kEncodeHtml, v);

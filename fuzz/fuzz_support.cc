@@ -305,13 +305,4 @@ qxjtest::Value I(int32_t i) {
 
 std::string BytesOf(const qxjtest::Value &v) { return qxjhost::Bytes(v.s); }
 
-std::string Utf16Of(std::string_view bytes, uint32_t label) {
-  if (label == kEncodingUTF16) return std::string(bytes.substr(0, bytes.size() & ~size_t{1}));
-  std::string out;
-  const uint32_t from = label == kEncodingRawBytes ? kEncodingMacRoman : label;
-  if (!qxjhost::Convert(bytes, from, kEncodingUTF16, &out))
-    Fail("the host cannot convert from 0x%X", from);
-  return out;
-}
-
 }  // namespace qxjfuzz

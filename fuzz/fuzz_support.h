@@ -118,10 +118,6 @@ std::string Hex(std::string_view bytes);
 // A printable summary of an argument list.
 std::string DescribeArgs(const std::vector<qxjtest::Value> &args);
 
-// The UTF-16 units that the text view of a string with these bytes and this label
-// holds, before byte-order marks are dropped, as the reference host converts.
-std::string Utf16Of(std::string_view bytes, uint32_t label);
-
 }  // namespace qxjfuzz
 
 #endif  // QXJ_FUZZ_FUZZ_SUPPORT_H_
