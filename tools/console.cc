@@ -23,18 +23,14 @@ void WriteErr(std::string_view bytes) {
 void FlushOut() { std::fflush(stdout); }
 
 bool ReadInputLine(std::string *line) {
+  // Byte by byte, so that a NUL inside a line is kept like any other byte.
   line->clear();
-  char buffer[4096];
-  bool any = false;
-  while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
-    any = true;
-    line->append(buffer);
-    if (!line->empty() && line->back() == '\n') {
-      line->pop_back();
-      return true;
-    }
+  int c;
+  while ((c = std::getc(stdin)) != EOF) {
+    if (c == '\n') return true;
+    line->push_back(static_cast<char>(c));
   }
-  return any;
+  return !line->empty();
 }
 
 }  // namespace qxjtool
