@@ -21,10 +21,8 @@ uint32_t SourceEncoding(uint32_t label) {
   return label == kEncodingRawBytes ? kEncodingMacRoman : label;
 }
 
-}  // namespace
-
-std::string Stored(REALstring s) { return s != nullptr ? qxjhost::Bytes(s) : ""; }
-
+// The UTF-16 units (host order, as bytes) before any byte-order mark is dropped:
+// UTF-16 is taken as stored, an odd last byte left out.
 std::string Utf16Bytes(const std::string &bytes, uint32_t label) {
   if (label == kEncodingUTF16) return bytes.substr(0, bytes.size() & ~size_t{1});
   std::string out;
@@ -32,6 +30,10 @@ std::string Utf16Bytes(const std::string &bytes, uint32_t label) {
     CannotConvert(SourceEncoding(label));
   return out;
 }
+
+}  // namespace
+
+std::string Stored(REALstring s) { return s != nullptr ? qxjhost::Bytes(s) : ""; }
 
 std::string TextView(REALstring s, uint32_t encoding) {
   if (s == nullptr) return "";

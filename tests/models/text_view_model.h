@@ -21,10 +21,6 @@ std::string TextView(REALstring s, uint32_t encoding);
 // The UTF-16 form as units.
 std::u16string Units16(REALstring s);
 
-// The UTF-16 units (host order, as bytes) of `bytes` stored under `label`, before any
-// byte-order mark is dropped: UTF-16 is taken as it is, an odd last byte left out.
-std::string Utf16Bytes(const std::string &bytes, uint32_t label);
-
 }  // namespace qxjmodel
 
 #endif  // QXJ_TESTS_MODELS_TEXT_VIEW_MODEL_H_
