@@ -319,7 +319,9 @@ TEST(QxjTest, HostControls) {
   EXPECT_NE(env.err.find("/nonexistent/plugin.so"), std::string::npos) << env.err;
 }
 
-// The completion script, sourced into bash, completing with the built qxj on PATH.
+#if !defined(_WIN32)
+// The completion script, sourced into bash, completing with the built qxj on PATH. A
+// Windows build has no bash to source it into.
 TEST(QxjTest, BashCompletionOffersCommandsNamesAndForms) {
   const std::string qxj = QXJ_QXJ_PATH;
   struct Completion {
@@ -345,6 +347,7 @@ TEST(QxjTest, BashCompletionOffersCommandsNamesAndForms) {
     EXPECT_EQ(r.out, c.expected + "\n") << c.line;
   }
 }
+#endif  // !_WIN32
 
 TEST(QxjTest, HelpDocumentsTheSyntax) {
   const qxjtest::ProcessResult r = Qxj({"--help"});
