@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "tests/models/hex_model.h"
+
 namespace qxjfuzz {
 
 const uint32_t kLabels[8] = {kEncodingRawBytes, kEncodingASCII,     kEncodingUTF8,
@@ -231,16 +233,7 @@ REALstring ReadString(Reader &in, Arena &arena, bool last) {
   return arena.Raw(bytes, label);
 }
 
-std::string Hex(std::string_view bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
+std::string Hex(std::string_view bytes) { return qxjmodel::EncodeHex(std::string(bytes)); }
 
 std::string DescribeArgs(const std::vector<qxjtest::Value> &args) {
   std::string out;
