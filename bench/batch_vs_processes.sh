@@ -73,7 +73,8 @@ if [ "$write_doc" = 1 ]; then
     echo "\`bench/batch_vs_processes.sh [BUILD_DIR] --write-doc\` makes $calls calls of ten everyday"
     echo "methods with short arguments, once through one \`qxj batch --json\` process reading"
     echo "them from a file, once as $calls \`build/qxj call\` processes started from a bash script,"
-    echo "checks that the two give the same results, and writes this section."
+    echo "checks that the two give the same results, and writes this section. Build type:"
+    echo "$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")."
     echo
     echo "| way | $calls calls | per call |"
     echo "|---|---|---|"
