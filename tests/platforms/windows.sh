@@ -148,13 +148,13 @@ dll="$build/libqxjstrings.dll"
 exports="$("$triple-objdump" -p "$dll" |
   sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p' | tr '\n' ' ')"
 [ "$exports" = "REALPluginMain " ] || fail "the DLL exports: ${exports:-nothing}"
-for binary in "$dll" "$build/qxj.exe"; do
+for binary in "$build/qxj.exe" "$dll"; do
   imports="$("$triple-objdump" -p "$binary" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')"
   if grep -qiE 'libstdc|libgcc|winpthread' <<<"$imports"; then
     fail "$(basename "$binary") needs the compiler's DLLs: $imports"
   fi
 done
-say "the DLL exports only REALPluginMain and imports only: $imports"
+say "the DLL exports only REALPluginMain and imports only system DLLs: $imports"
 
 # The smoke calls, byte for byte: text-mode output would add a CR before each LF, and
 # arguments taken in the ANSI code page would lose the é.
