@@ -20,18 +20,21 @@ std::string Hex(const std::string &bytes) {
   return out;
 }
 
-std::string LabelName(uint32_t enc) {
-  if (const char *name = EncodingName(enc)) return name;
+std::string LabelId(uint32_t enc) {
   char id[16];
   std::snprintf(id, sizeof id, enc > 0xFFFF ? "0x%08X" : "0x%04X", static_cast<unsigned>(enc));
   return id;
 }
 
-std::string LabelLine(uint32_t enc) {
-  char id[16];
-  std::snprintf(id, sizeof id, enc > 0xFFFF ? "0x%08X" : "0x%04X", static_cast<unsigned>(enc));
+// "utf8", or the id of an encoding without a name.
+std::string LabelName(uint32_t enc) {
   const char *name = EncodingName(enc);
-  return std::string("encoding: ") + id + " " + (name ? name : "unknown") + "\n";
+  return name != nullptr ? name : LabelId(enc);
+}
+
+std::string LabelLine(uint32_t enc) {
+  const char *name = EncodingName(enc);
+  return "encoding: " + LabelId(enc) + " " + (name ? name : "unknown") + "\n";
 }
 
 // What a string result reads as, before any newline.
