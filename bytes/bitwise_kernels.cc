@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "frame/buffer_writer.h"
 #include "simd/simd.h"
 
 namespace qxj {
@@ -215,18 +216,6 @@ const Kernels &KernelsFor(SimdLevel level, BitwiseOp op) {
   return KernelsFor<BitwiseOp::kXor2>(level);
 }
 
-// Writes `size` bytes of the key repeated from its first byte, size >= lb. Each copy
-// starts at a multiple of lb, so the bytes it copies are already in key order.
-void RepeatKey(unsigned char *dst, int64_t size, const unsigned char *b, int64_t lb) {
-  std::memcpy(dst, b, static_cast<size_t>(lb));
-  int64_t filled = lb;
-  while (filled < size) {
-    const int64_t n = filled < size - filled ? filled : size - filled;
-    std::memcpy(dst + filled, dst, static_cast<size_t>(n));
-    filled += n;
-  }
-}
-
 }  // namespace
 
 void CombineBytesWith(SimdLevel level, BitwiseOp op, const unsigned char *a, int32_t la,
@@ -240,7 +229,8 @@ void CombineBytesWith(SimdLevel level, BitwiseOp op, const unsigned char *a, int
     // not cut at every repetition; the period stays a whole number of keys.
     unsigned char local[kMaxLocalKey + kPeriodPad];
     const int64_t period = lb >= kMinPeriod ? lb : (kMinPeriod + lb - 1) / lb * lb;
-    RepeatKey(local, period + kPeriodPad, b, lb);
+    // The key repeated from its first byte: each copy starts at a multiple of lb.
+    FillRepeated(local, period + kPeriodPad, b, lb);
     k.cycle(out, a, la, local, period);
   } else {
     for (int64_t off = 0; off < la; off += lb) {

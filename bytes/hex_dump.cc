@@ -102,19 +102,6 @@ bool HasZero(Bytes b) {
   return b.length > 0 && std::memchr(b.data, 0, static_cast<size_t>(b.length)) != nullptr;
 }
 
-// Fills n bytes with the pattern repeated from its first byte, doubling what is
-// already written so that a short filler costs no more than a long one.
-void FillRepeated(unsigned char *dst, int64_t n, Bytes pattern) {
-  int64_t done = n < pattern.length ? n : pattern.length;
-  std::memcpy(dst, pattern.data, static_cast<size_t>(done));
-  while (done < n) {
-    // done is a whole number of repetitions here, so the copy keeps the phase.
-    const int64_t chunk = done < n - done ? done : n - done;
-    std::memcpy(dst + done, dst, static_cast<size_t>(chunk));
-    done += chunk;
-  }
-}
-
 }  // namespace
 
 extern "C" {
@@ -163,7 +150,7 @@ REALstring Hexstring(REALstring input, int32_t hexlen, int32_t linelen, REALstri
     WriteDigits(in.data() + first_byte, end_byte - first_byte, w - (c0 & 1));
     // Only the window holding the last line runs past the digits; the filler starts
     // at the first character after them.
-    if (c1 > digits) FillRepeated(w + (digits - c0), c1 - digits, fill);
+    if (c1 > digits) qxj::FillRepeated(w + (digits - c0), c1 - digits, fill.data, fill.length);
     p = WriteLines(w, c1 - c0, hexlen, linelen, ls, le, sp, p);
   }
 

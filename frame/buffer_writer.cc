@@ -21,17 +21,23 @@ void FillPattern(char *dst, const char *piece, int32_t m, int64_t count) {
     }
     return;
   }
-  std::memcpy(dst, piece, static_cast<size_t>(m));
-  int64_t done = m;
-  while (done < total) {
+  FillRepeated(dst, total, piece, m);
+}
+
+}  // namespace
+
+void FillRepeated(void *to, int64_t n, const void *pattern, int64_t m) {
+  unsigned char *dst = static_cast<unsigned char *>(to);
+  int64_t done = n < m ? n : m;
+  if (done <= 0) return;
+  std::memcpy(dst, pattern, static_cast<size_t>(done));
+  while (done < n) {
     // `done` is a whole number of copies, so copying from the start keeps the phase.
-    const int64_t chunk = done < total - done ? done : total - done;
+    const int64_t chunk = done < n - done ? done : n - done;
     std::memcpy(dst + done, dst, static_cast<size_t>(chunk));
     done += chunk;
   }
 }
-
-}  // namespace
 
 char *LockTail(AsciiStringHandle &b) {
   if (b.handle == nullptr) return nullptr;

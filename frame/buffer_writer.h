@@ -90,6 +90,11 @@ inline void CopyBytes(void *to, const void *from, int64_t n) {
   }
 }
 
+// Fills n bytes at dst with the m >= 1 bytes at `pattern` repeated from its first byte,
+// doubling what is already written, so that a short pattern costs no more than a long
+// one. The pattern may not overlap dst.
+void FillRepeated(void *dst, int64_t n, const void *pattern, int64_t m);
+
 }  // namespace qxj
 
 #endif  // QXJ_FRAME_BUFFER_WRITER_H_
