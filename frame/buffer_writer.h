@@ -23,14 +23,16 @@ namespace qxj {
 // Bytes that byte appends may add to `b` without growing it; 0 or less when the next
 // append of one byte would grow it, or the buffer is absent.
 inline int64_t AsciiRoom(const AsciiStringHandle &b) {
-  return b.handle == nullptr ? 0 : static_cast<int64_t>(b.capacity) - b.length - 4;
+  return b.handle == nullptr ? 0 : static_cast<int64_t>(b.capacity) - b.length - kByteAppendReserve;
 }
 
 // Units that unit appends may add to `b` without growing it (the k-th unit appended
-// from here needs 2 * (length + k) + 8 bytes); 0 when the next one would grow it.
+// from here needs 2 * (length + k - 1) + kUnitAppendReserve bytes); 0 when the next
+// one would grow it.
 inline int64_t UnicodeRoom(const UnicodeStringHandle &b) {
   if (b.handle == nullptr) return 0;
-  const int64_t spare = static_cast<int64_t>(b.capacity) - 8 - 2 * static_cast<int64_t>(b.length);
+  const int64_t spare = static_cast<int64_t>(b.capacity) - (kUnitAppendReserve - 2) -
+                        2 * static_cast<int64_t>(b.length);
   return spare < 0 ? 0 : spare / 2;
 }
 

@@ -64,7 +64,7 @@ REALstring AsciiStringHandle::Finish() { return FinishBuffer(*this, length, enco
 
 bool AsciiStringHandle::Reserve(int64_t extra) {
   if (extra <= 0) return handle != nullptr;
-  return Ensure(*this, static_cast<int64_t>(length) + extra + 4);
+  return Ensure(*this, static_cast<int64_t>(length) + extra + kByteAppendReserve);
 }
 
 UnicodeStringHandle::~UnicodeStringHandle() { DisposeHandle(handle); }
@@ -83,7 +83,7 @@ REALstring UnicodeStringHandle::Finish() {
 
 void AddBinary(AsciiStringHandle &buffer, const void *bytes, int32_t n) {
   if (n <= 0) return;
-  if (!Ensure(buffer, static_cast<int64_t>(buffer.length) + n + 4)) return;
+  if (!Ensure(buffer, static_cast<int64_t>(buffer.length) + n + kByteAppendReserve)) return;
   HLock(buffer.handle);
   if (char *p = *buffer.handle) {
     std::memcpy(p + buffer.length, bytes, static_cast<size_t>(n));
@@ -93,7 +93,7 @@ void AddBinary(AsciiStringHandle &buffer, const void *bytes, int32_t n) {
 }
 
 void Add(UnicodeStringHandle &buffer, uint16_t unit) {
-  if (!Ensure(buffer, 2 * static_cast<int64_t>(buffer.length) + 10)) return;
+  if (!Ensure(buffer, 2 * static_cast<int64_t>(buffer.length) + kUnitAppendReserve)) return;
   HLock(buffer.handle);
   if (char *p = *buffer.handle) {
     std::memcpy(p + 2 * static_cast<int64_t>(buffer.length), &unit, 2);

@@ -23,6 +23,12 @@ constexpr int32_t kMaxStringLength = 0x7FFFFFFE;
 // output blocks keep the same ceiling.
 constexpr int64_t kBufferLimit = 0x7FFFFFF1;
 
+// The capacity an append to a growable buffer makes sure of: past a byte run, 4 more
+// bytes, room for a terminating zero of the widest unit; from a UTF-16 unit's start,
+// 10 bytes, its own 2 and 8 to spare.
+constexpr int64_t kByteAppendReserve = 4;
+constexpr int64_t kUnitAppendReserve = 10;
+
 // A growable buffer grows by what an append needs plus this, so that outputs that grow
 // a few bytes at a time are resized seldom.
 constexpr int32_t kBufferSlack = 4096;
