@@ -67,7 +67,12 @@ std::string NameOf(const std::string &declaration) {
 }
 
 qxjtest::ProcessResult Qxj(const std::vector<std::string> &args) {
-  std::vector<std::string> argv = {QXJ_QXJ_PATH};
+  std::vector<std::string> argv;
+#ifdef QXJ_CHILD_EMULATOR
+  std::istringstream words(QXJ_CHILD_EMULATOR);
+  for (std::string w; words >> w;) argv.push_back(w);
+#endif
+  argv.push_back(QXJ_QXJ_PATH);
   argv.insert(argv.end(), args.begin(), args.end());
   return qxjtest::RunProcess(argv);
 }
@@ -117,8 +122,13 @@ TEST(ManualTest, HelpPrintsTheManualsSections) {
 // PATH; a pipeline fails if any of its commands does. The examples are POSIX shell
 // command lines, so a Windows build has no shell to run them in.
 TEST(ManualTest, ExamplesGiveTheOutputShown) {
+#ifdef QXJ_EMULATED_BIN_DIR
+  // A cross build's qxj, started by the shell through the emulator.
+  const std::string bin = QXJ_EMULATED_BIN_DIR;
+#else
   const std::string qxj = QXJ_QXJ_PATH;
   const std::string bin = qxj.substr(0, qxj.rfind('/'));
+#endif
   const char *path = getenv("PATH");
   for (const Section &section : ReadManual()) {
     for (const std::vector<Example> &block : section.blocks) {

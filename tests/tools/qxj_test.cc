@@ -29,8 +29,9 @@ struct Case {
 // The scratch folder: mixed.txt (UTF-8 "Héllo…"), ls.bin (bytes with NUL and 0xFF),
 // ls.hex (its hex digits), calls.txt (batch input) and sub/ (a directory).
 const std::string &Fixtures() {
+  static const qxjtest::TempFolder folder("qxj-cli-");
   static const std::string dir = [] {
-    const std::string d = qxjtest::MakeTempFolder("qxj-cli-");
+    const std::string d = folder.path();
     auto write = [&d](const char *name, const std::string &bytes) {
       std::ofstream(d + "/" + name, std::ios::binary) << bytes;
     };
@@ -341,7 +342,13 @@ TEST(QxjTest, BashCompletionOffersCommandsNamesAndForms) {
         "COMP_WORDS=(" + c.line + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _qxj\n"
         "echo \"${COMPREPLY[*]}\"\n";
     qxjtest::ProcessOptions options;
-    options.env = {{"PATH", qxj.substr(0, qxj.rfind('/')) + ":/usr/bin:/bin"}};
+#ifdef QXJ_EMULATED_BIN_DIR
+    // A cross build's qxj, started by the shell through the emulator.
+    const std::string bin = QXJ_EMULATED_BIN_DIR;
+#else
+    const std::string bin = qxj.substr(0, qxj.rfind('/'));
+#endif
+    options.env = {{"PATH", bin + ":/usr/bin:/bin"}};
     const qxjtest::ProcessResult r = qxjtest::RunProcess({"/bin/bash", "-c", script}, options);
     EXPECT_EQ(r.exit_code, 0) << c.line << ": " << r.err;
     EXPECT_EQ(r.out, c.expected + "\n") << c.line;
