@@ -3,6 +3,7 @@
 #include "codecs/charset.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "codecs/charset_tables.h"
@@ -116,7 +117,7 @@ void WidenThrough(const CharsetTable &table, const unsigned char *bytes, int32_t
     unsigned c1 = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)))));
     while (c1 != 0) {
-      const int k = __builtin_ctz(c1);
+      const int k = std::countr_zero(c1);
       units[i + k] = table[bytes[i + k]];
       c1 &= c1 - 1;
     }

@@ -1,6 +1,7 @@
 // HTML character references: encoder, decoder and readiness test.
 #include "codecs/html_entities.h"
 
+#include <bit>
 #include <cstring>
 
 #include "codecs/entity_append.h"
@@ -288,7 +289,7 @@ REALstring DecodingToHTML(REALstring s) {
           q += 8;
           continue;
         }
-        const int k = __builtin_ctz(mask) / 2;
+        const int k = std::countr_zero(mask) / 2;
         i += k;
         q += k;
         found = true;

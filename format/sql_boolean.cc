@@ -4,6 +4,7 @@
 #include "format/sql_boolean.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "frame/buffer_writer.h"
@@ -93,7 +94,7 @@ uint64_t QuotedBytes(const char *s, uint64_t quotes, char *quote) {
   uint64_t inside = 0;
   int from = 0;  // first byte inside the open quote
   while (quotes != 0) {
-    const int k = __builtin_ctzll(quotes);
+    const int k = std::countr_zero(quotes);
     quotes &= quotes - 1;
     if (*quote == 0) {
       *quote = s[k];
@@ -153,7 +154,7 @@ REALstring SQLReplaceBooleanQXJ(REALstring SQL) {
       candidates &= ~QuotedBytes(s + base, m.quotes, &quote);
     }
     while (candidates != 0) {
-      const int32_t p = base + __builtin_ctzll(candidates);
+      const int32_t p = base + std::countr_zero(candidates);
       candidates &= candidates - 1;
       const int32_t after = n - p - 1;  // bytes that follow the candidate
       const char *digit = nullptr;

@@ -1,6 +1,7 @@
 // Lexical removal of HTML tags over the UTF-8 text, run by run between brackets.
 #include "format/tag_removal.h"
 
+#include <bit>
 #include <cstring>
 
 #include "frame/buffer_writer.h"
@@ -92,7 +93,7 @@ REALstring RemoveHTMLTagsWith(REALstring AsciiTextWithTags, REALstring Replaceme
   for (int32_t base = 0; base < n && tail != nullptr; base += 64) {
     uint64_t brackets = BracketMask(in + base, n - base < 64 ? n - base : 64);
     while (brackets != 0) {
-      const int32_t j = base + __builtin_ctzll(brackets);
+      const int32_t j = base + std::countr_zero(brackets);
       brackets &= brackets - 1;
       emit(run_start, j);
       depth += in[j] == '<' ? 1 : -1;
