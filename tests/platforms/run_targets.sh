@@ -5,12 +5,13 @@
 # target, the tests in parallel. A missing toolchain or emulator is installed with
 # apt-get when running as root; otherwise the target is skipped with a line naming the
 # packages, and under CI=true a skipped target fails the run.
-# Usage: run_targets.sh [TARGET...]   (default: every target)
+# Usage: run_targets.sh [TARGET...]   (linux-x86, linux-arm64, windows-x86_64,
+#        windows-x86 or windows for both; default: every target)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 jobs="$(nproc)"
 targets=("$@")
-[ "${#targets[@]}" -eq 0 ] && targets=(linux-x86 linux-arm64 windows)
+[ "${#targets[@]}" -eq 0 ] && targets=(linux-x86 linux-arm64 windows-x86_64 windows-x86)
 
 summary=()
 status=0
@@ -141,14 +142,26 @@ for target in "${targets[@]}"; do
       fi
       summary+=("$target: $tests_line in ${elapsed}s, one benchmark pass")
       ;;
-    windows)
-      if [ -x "$root/tests/platforms/windows.sh" ]; then
-        note "windows-x86_64, windows-x86: tests/platforms/windows.sh"
-        if "$root/tests/platforms/windows.sh"; then summary+=("windows-x86_64, windows-x86: passed")
-        else fail "windows-x86_64, windows-x86" "tests/platforms/windows.sh"; fi
-      else
-        skip "windows-x86_64, windows-x86" "tests/platforms/windows.sh is not there"
-      fi
+    windows|windows-x86_64|windows-x86)
+      # The Windows targets have a runner of their own (mingw-w64, wine); it exits 77
+      # when it skips a target for a missing tool it could not install.
+      [ "$target" = windows ] && names=(windows-x86_64 windows-x86) || names=("$target")
+      for name in "${names[@]}"; do
+        if [ ! -x "$root/tests/platforms/windows.sh" ]; then
+          skip "$name" "tests/platforms/windows.sh is not there"; continue
+        fi
+        started=$(date +%s)
+        wlog="$(mktemp)"
+        "$root/tests/platforms/windows.sh" "$name" "$root" "$root/build-$name" 2>&1 | tee "$wlog"
+        rc=${PIPESTATUS[0]}
+        tests_line="$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$wlog" | tail -1)"
+        rm -f "$wlog"
+        case "$rc" in
+          0) summary+=("$name: ${tests_line:-passed} in $(( $(date +%s) - started ))s") ;;
+          77) skip "$name" "see the line above from tests/platforms/windows.sh" ;;
+          *) fail "$name" "tests/platforms/windows.sh ${tests_line:+($tests_line)}" ;;
+        esac
+      done
       ;;
     *) fail "$target" "unknown target" ;;
   esac
