@@ -95,8 +95,10 @@ TEST_F(NumberFormatTest, DecimalTextOfTheLargestDoublesKeepsEveryIntegerDigit) {
 }
 
 TEST_F(NumberFormatTest, DecimalPointIgnoresTheProcessLocale) {
+  // POSIX names, then the Windows C runtime's.
   const char *const candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8",
-                                    "nl_NL.UTF-8", "ru_RU.UTF-8"};
+                                    "nl_NL.UTF-8", "ru_RU.UTF-8", "German_Germany.1252",
+                                    "French_France.1252"};
   const char *found = nullptr;
   for (const char *name : candidates) {
     if (std::setlocale(LC_NUMERIC, name) != nullptr) {

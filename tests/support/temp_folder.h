@@ -14,6 +14,19 @@ std::string MakeTempFolder(const std::string &prefix);
 // Removes a folder and everything in it; nothing happens for "".
 void RemoveTree(const std::string &path);
 
+// A scratch folder that goes, with everything in it, when the object does.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string &prefix) : path_(MakeTempFolder(prefix)) {}
+  ~TempFolder() { RemoveTree(path_); }
+  TempFolder(const TempFolder &) = delete;
+  TempFolder &operator=(const TempFolder &) = delete;
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace qxjtest
 
 #endif  // QXJ_TESTS_SUPPORT_TEMP_FOLDER_H_
