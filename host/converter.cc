@@ -29,10 +29,7 @@ bool KnownEncoding(uint32_t encoding) {
 }
 
 bool Convert(std::string_view bytes, uint32_t from, uint32_t to, std::string *out) {
-  if (HandTranscodes(from, to)) {
-    HandTranscode(bytes, from, to, out);
-    return true;
-  }
+  if (HandTranscodes(from, to)) return HandTranscode(bytes, from, to, out);
   return ConvertThroughSystem(bytes, from, to, out);
 }
 

@@ -57,7 +57,8 @@ int32_t References(REALstring s);
 std::string ToUTF8(REALstring s);
 
 // --- Conversion between the encodings host-abi.md lists. Unmappable characters
-// become "?", malformed input U+FFFD (or "?"). Returns false for an unknown encoding.
+// become "?", malformed input U+FFFD (or "?"). Returns false for an unknown encoding,
+// or when the result could not be held in memory.
 bool Convert(std::string_view bytes, uint32_t from, uint32_t to, std::string *out);
 
 // --- Memory blocks and objects. A new one has one reference, owned by the caller.

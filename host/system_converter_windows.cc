@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -124,9 +126,11 @@ bool Unicode(uint32_t encoding) {
   return encoding == kEncodingUTF8 || encoding == kEncodingUTF16 || encoding == kEncodingUTF32;
 }
 
-// The source as UTF-32 code points in host order.
-void Decode(std::string_view bytes, uint32_t from, const ByteCharset *table, std::string *cps) {
+// The source as UTF-32 code points in host order; false when they could not be held.
+bool Decode(std::string_view bytes, uint32_t from, const ByteCharset *table, std::string *cps) {
   cps->clear();
+  // At most four bytes per source byte, counted in 64 bits for a 32-bit size_t.
+  if (static_cast<uint64_t>(bytes.size()) * 4 > static_cast<uint64_t>(PTRDIFF_MAX)) return false;
   if (table != nullptr) {
     cps->resize(bytes.size() * 4);
     char *o = cps->data();
@@ -149,15 +153,16 @@ void Decode(std::string_view bytes, uint32_t from, const ByteCharset *table, std
       std::memcpy(o, &u, 4);
     }
   } else {
-    HandTranscode(bytes, from, kEncodingUTF32, cps);
+    return HandTranscode(bytes, from, kEncodingUTF32, cps);
   }
+  return true;
 }
 
-void Encode(const std::string &cps, uint32_t to, const ByteCharset *table, std::string *out) {
+bool Encode(const std::string &cps, uint32_t to, const ByteCharset *table, std::string *out) {
   if (table == nullptr) {
-    if (to == kEncodingUTF32) *out = cps;
-    else HandTranscode(cps, kEncodingUTF32, to, out);
-    return;
+    if (to != kEncodingUTF32) return HandTranscode(cps, kEncodingUTF32, to, out);
+    *out = cps;
+    return true;
   }
   out->clear();
   out->reserve(cps.size() / 4);
@@ -168,6 +173,7 @@ void Encode(const std::string &cps, uint32_t to, const ByteCharset *table, std::
     const int b = table->Encode(cp);
     out->push_back(b >= 0 ? static_cast<char>(b) : '?');
   }
+  return true;
 }
 
 }  // namespace
@@ -185,16 +191,11 @@ bool ConvertThroughSystem(std::string_view bytes, uint32_t from, uint32_t to,
     out->assign(bytes);
     return true;
   }
-  if (HandTranscodes(from, to)) {
-    HandTranscode(bytes, from, to, out);
-    return true;
-  }
+  if (HandTranscodes(from, to)) return HandTranscode(bytes, from, to, out);
   if ((source != nullptr && !source->available) || (target != nullptr && !target->available))
     return false;
   std::string cps;
-  Decode(bytes, from, source, &cps);
-  Encode(cps, to, target, out);
-  return true;
+  return Decode(bytes, from, source, &cps) && Encode(cps, to, target, out);
 }
 
 }  // namespace qxjhost

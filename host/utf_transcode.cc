@@ -5,6 +5,7 @@
 #include "host/utf_transcode.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "abi/abi.h"
@@ -405,17 +406,22 @@ bool HandTranscodes(uint32_t from, uint32_t to) {
   return FindPair(from, to, &pair);
 }
 
-void HandTranscode(std::string_view bytes, uint32_t from, uint32_t to, std::string *out) {
+bool HandTranscode(std::string_view bytes, uint32_t from, uint32_t to, std::string *out) {
   Pair pair;
   out->clear();
-  if (!FindPair(from, to, &pair) || bytes.empty()) return;
-  // Source strings are below 2 GiB, so the bound cannot wrap.
-  const size_t bound = bytes.size() / pair.denominator * pair.numerator +
-                       (bytes.size() % pair.denominator) * pair.numerator + pair.extra;
-  out->resize(bound);
+  if (!FindPair(from, to, &pair)) return false;
+  if (bytes.empty()) return true;
+  // Computed in 64 bits: four bytes per source byte passes 4 GiB, which a 32-bit
+  // size_t would wrap into a buffer too small for the loop that trusts it.
+  const uint64_t size = bytes.size();
+  const uint64_t bound = size / pair.denominator * pair.numerator +
+                         (size % pair.denominator) * pair.numerator + pair.extra;
+  if (bound > static_cast<uint64_t>(PTRDIFF_MAX)) return false;
+  out->resize(static_cast<size_t>(bound));
   const size_t written = pair.run(reinterpret_cast<const Byte *>(bytes.data()), bytes.size(),
                                   reinterpret_cast<Byte *>(out->data()));
   out->resize(written);
+  return true;
 }
 
 }  // namespace qxjhost

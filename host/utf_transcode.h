@@ -24,8 +24,9 @@ namespace qxjhost {
 // True when `from` and `to` differ and both are UTF-8, UTF-16, UTF-32 or ASCII.
 bool HandTranscodes(uint32_t from, uint32_t to);
 
-// Replaces *out with `bytes` converted; only for pairs HandTranscodes() accepts.
-void HandTranscode(std::string_view bytes, uint32_t from, uint32_t to, std::string *out);
+// Replaces *out with `bytes` converted; only for pairs HandTranscodes() accepts. False
+// (and *out empty) when the worst case of the result could not be held in memory.
+bool HandTranscode(std::string_view bytes, uint32_t from, uint32_t to, std::string *out);
 
 }  // namespace qxjhost
 
