@@ -90,6 +90,7 @@ const qxjhost::Method *Pick(const qxjhost::Plugin &plugin, std::string_view name
   if (spelling.empty()) {
     *error = UnknownMethod(MethodNames(plugin), name);
   } else {
+    decl->name = spelling;  // the method is known, only its argument count is wrong
     const bool one = counts.size() == 1 && *counts.begin() == 1;
     *error = spelling + " takes " + Counts(counts) + (one ? " argument" : " arguments") +
              ", not " + std::to_string(count);

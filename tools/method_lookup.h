@@ -21,7 +21,7 @@ std::vector<const qxjhost::Method *> Overloads(const qxjhost::Plugin &plugin,
 
 // The overload of `name` for `count` arguments: an exact parameter count first, then
 // one whose trailing defaults make up the difference. nullptr and a one-line reason
-// in *error when there is none.
+// in *error when there is none; decl->name is then the registered spelling, if any.
 const qxjhost::Method *Pick(const qxjhost::Plugin &plugin, std::string_view name,
                             size_t count, qxjhost::Declaration *decl, std::string *error);
 

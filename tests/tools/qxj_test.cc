@@ -225,6 +225,9 @@ TEST(QxjTest, NamesMatchInAnyCase) {
       {{"--json", "call", "CONCATBINARYSTRINGSQXJ", "a", "b"}, "",
        "{\"line\":1,\"method\":\"ConcatBinaryStringsQXJ\",\"type\":\"string\",\"label\":\"raw\","
        "\"result\":\"ab\",\"hex\":\"6162\"}\n", ""},
+      {{"--json", "call", "concatbinarystringsqxj", "a"}, "",
+       "{\"line\":1,\"method\":\"ConcatBinaryStringsQXJ\",\"error\":\"ConcatBinaryStringsQXJ "
+       "takes 2 to 6 arguments, not 1\"}\n", "", 2},
       {{"list", "XOR"}, "",
        "StringXORQXJ(a as string,b as string) as string\n"
        "StringXOR2QXJ(a as string,b as string) as string\n", ""},
