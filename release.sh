@@ -61,7 +61,8 @@ that loads it, for trying the methods without the development environment.
 
 Install: copy the library for each platform you build for into the folder your host
 takes plugins from. The library is one file: on Windows it needs no runtime DLLs, on
-Linux only the system's C and C++ libraries. It exports one function, REALPluginMain.
+Linux the system's C library and C++ runtime (glibc 2.17 or later, libstdc++ of GCC 11
+or later). It exports one function, REALPluginMain.
 
 Check the download first, in this folder:
 
