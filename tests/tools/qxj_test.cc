@@ -292,6 +292,9 @@ TEST(QxjTest, BatchRunsEveryLineInOneProcess) {
        "{\"line\":2,\"method\":\"NativeStringQXJ\",\"type\":\"string\",\"label\":\"utf8\","
        "\"result\":\"\\n\\t\\\"\\\\\\u0001\",\"hex\":\"0A09225C01\"}\n", "", 1},
       {{"batch"}, "", "", "", 0},
+      // A backslash in double quotes keeps itself before an ordinary character; quotes
+      // of both kinds join into one word; # starts a comment only as the first word.
+      {{"batch"}, "ConcatBinaryStringsQXJ \"a\\b\" 'it'\\''s' \"\" #x\n", "a\\bit's#x\n", "", 0},
       {{"batch"}, "ConcatBinaryStringsQXJ @file:{dir}/mixed.txt x", "H\xC3\xA9llo\xE2\x80\xA6x\n",
        "", 0},
   });
