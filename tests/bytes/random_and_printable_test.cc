@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/plugin_test.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
@@ -70,6 +72,25 @@ TEST_F(RandomBytesTest, ConcurrentThreadsDrawDifferentBytes) {
   const std::set<std::string> distinct(drawn.begin(), drawn.end());
   EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads));
   for (const std::string &d : drawn) EXPECT_EQ(d.size(), 64u);
+}
+
+// Two hosts loaded in the same second used to seed alike and print the same bytes.
+TEST(RandomBytesProcessTest, ConcurrentProcessesDrawDifferentBytes) {
+  std::vector<std::string> argv;
+#ifdef QXJ_CHILD_EMULATOR
+  std::istringstream words(QXJ_CHILD_EMULATOR);
+  for (std::string w; words >> w;) argv.push_back(w);
+#endif
+  argv.insert(argv.end(), {QXJ_QXJ_PATH, "call", "RandomBytesStringQXJ", "48"});
+  qxjtest::ProcessResult runs[2];
+  std::thread first([&] { runs[0] = qxjtest::RunProcess(argv); });
+  runs[1] = qxjtest::RunProcess(argv);
+  first.join();
+  for (const qxjtest::ProcessResult &r : runs) {
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_GE(r.out.size(), 48u);
+  }
+  EXPECT_NE(runs[0].out, runs[1].out);
 }
 
 TEST_F(RandomBytesTest, CoversTheWholeRangeOfEachKind) {
