@@ -1,6 +1,8 @@
 // The host converter's hand-written paths among UTF-8, UTF-16, UTF-32 and ASCII against
 // its iconv path, which every test of the plugin has been relying on: the two must agree
-// byte for byte, above all on malformed input.
+// byte for byte, above all on malformed input. On Windows the platform's converter
+// hands the Unicode forms to those same paths, so there the fixed expectations and the
+// single-byte tables below are what hold it to iconv's results.
 #include <gtest/gtest.h>
 
 #include <algorithm>
