@@ -153,9 +153,11 @@ struct Encoder {
   Encoder(const unsigned char *data, int32_t length, int32_t line_length)
       : in(data), n(length), line_len(line_length), fo(length) {}
 
+  // The processor level, asked once: the kernels run once per run or block.
+  const SimdLevel level = BestSimdLevel();
   // Whole blocks of sixteen bytes with no line break in them are written at once where
   // that is fast, as long as no white space is pending.
-  const bool blocks = EncodeBlockIsFast(BestSimdLevel());
+  const bool blocks = EncodeBlockIsFast(level);
   const unsigned char *in;
   int32_t n;
   int32_t line_len;
@@ -216,7 +218,7 @@ struct Encoder {
           const int64_t budget = static_cast<int64_t>(line_len) - 2 - current_line_length;
           int32_t written = 0;
           const int next = n - i > 16 ? in[i + 16] : -1;
-          const int32_t taken = EncodeBlockWith(BestSimdLevel(), in + i, next,
+          const int32_t taken = EncodeBlockWith(level, in + i, next,
                                                 budget < 64 ? static_cast<int32_t>(budget) : 64,
                                                 room, &written);
           if (taken > 0) {
@@ -235,7 +237,7 @@ struct Encoder {
           break;
         case ByteClass::kLiteral: {
           FlushWhiteSpace();
-          const int32_t run = LiteralRun(in + i, n - i);
+          const int32_t run = LiteralRunWith(level, in + i, n - i);
           EmitLiterals(in + i, run);
           i += run - 1;
           break;
@@ -273,6 +275,8 @@ constexpr int HexValue(unsigned char c) {
 struct Decoder {
   Decoder(const unsigned char *data, int32_t length) : in(data), n(length), fo(length) {}
 
+  // The processor level, asked once: the kernel runs once per run.
+  const SimdLevel level = BestSimdLevel();
   const unsigned char *in;
   int32_t n;
   int32_t pos = 0;
@@ -295,7 +299,7 @@ struct Decoder {
       }
       if (c != '=') {
         // The bytes up to the next "=" or line break are copied as they are.
-        const int32_t run = CopiedRun(in + pos - 1, n - pos + 1);
+        const int32_t run = CopiedRunWith(level, in + pos - 1, n - pos + 1);
         fo.PutBytes(in + pos - 1, run);
         pos += run - 1;
         continue;
