@@ -4,9 +4,10 @@
 // key offset below the period reads the right bytes. The vector loops leave whatever
 // is shorter than a vector to the plain loop. XOR2's position term is a vector of
 // byte lanes that steps by the vector width and wraps at 256 by itself.
+// Positions inside the loops are unsigned 64-bit: the entry has checked both lengths
+// for 1 or more, and with signed ones GCC lays the cycle loop out about a tenth slower.
 #include "bytes/bitwise_kernels.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -17,17 +18,17 @@ namespace qxj {
 namespace {
 
 // Key bytes kept after the period: as many as the widest loop reads in one turn.
-constexpr int64_t kPeriodPad = 64;
+constexpr uint64_t kPeriodPad = 64;
 // Keys up to this length are repeated into a local buffer; longer keys are used in
 // place, one key length of data at a time.
-constexpr int64_t kMaxLocalKey = 4096;
+constexpr uint64_t kMaxLocalKey = 4096;
 // A short key is repeated to a period of at least this many bytes.
-constexpr int64_t kMinPeriod = 64;
+constexpr uint64_t kMinPeriod = 64;
 
 using SpanFn = void (*)(unsigned char *out, const unsigned char *a, const unsigned char *key,
-                        int64_t n, int64_t pos);
-using CycleFn = void (*)(unsigned char *out, const unsigned char *a, int64_t n,
-                         const unsigned char *key, int64_t period);
+                        uint64_t n, uint64_t pos);
+using CycleFn = void (*)(unsigned char *out, const unsigned char *a, uint64_t n,
+                         const unsigned char *key, uint64_t period);
 
 struct Kernels {
   SpanFn span;    // out[i] = a[i] op key[i], position pos + i
@@ -37,7 +38,7 @@ struct Kernels {
 // ---- Plain byte loops ----
 
 template <BitwiseOp kOp>
-inline unsigned char CombineByte(unsigned char x, unsigned char k, int64_t pos) {
+inline unsigned char CombineByte(unsigned char x, unsigned char k, uint64_t pos) {
   if constexpr (kOp == BitwiseOp::kAnd) return static_cast<unsigned char>(x & k);
   if constexpr (kOp == BitwiseOp::kOr) return static_cast<unsigned char>(x | k);
   if constexpr (kOp == BitwiseOp::kXor) return static_cast<unsigned char>(x ^ k);
@@ -45,16 +46,16 @@ inline unsigned char CombineByte(unsigned char x, unsigned char k, int64_t pos) 
 }
 
 template <BitwiseOp kOp>
-void PlainSpan(unsigned char *out, const unsigned char *a, const unsigned char *key, int64_t n,
-               int64_t pos) {
-  for (int64_t i = 0; i < n; ++i) out[i] = CombineByte<kOp>(a[i], key[i], pos + i);
+void PlainSpan(unsigned char *out, const unsigned char *a, const unsigned char *key, uint64_t n,
+               uint64_t pos) {
+  for (uint64_t i = 0; i < n; ++i) out[i] = CombineByte<kOp>(a[i], key[i], pos + i);
 }
 
 template <BitwiseOp kOp>
-void PlainCycle(unsigned char *out, const unsigned char *a, int64_t n, const unsigned char *key,
-                int64_t period) {
-  int64_t j = 0;
-  for (int64_t i = 0; i < n; ++i) {
+void PlainCycle(unsigned char *out, const unsigned char *a, uint64_t n, const unsigned char *key,
+                uint64_t period) {
+  uint64_t j = 0;
+  for (uint64_t i = 0; i < n; ++i) {
     out[i] = CombineByte<kOp>(a[i], key[j], i);
     if (++j == period) j = 0;
   }
@@ -75,17 +76,17 @@ inline __m128i Combine128(__m128i x, __m128i k) {
 }
 
 // Lanes pos, pos + 1, ..., pos + 15, each mod 256.
-inline __m128i Positions128(int64_t pos) {
+inline __m128i Positions128(uint64_t pos) {
   const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   return _mm_add_epi8(iota, _mm_set1_epi8(static_cast<char>(pos & 0xFF)));
 }
 
 template <BitwiseOp kOp>
-void Sse2Span(unsigned char *out, const unsigned char *a, const unsigned char *key, int64_t n,
-              int64_t pos) {
+void Sse2Span(unsigned char *out, const unsigned char *a, const unsigned char *key, uint64_t n,
+              uint64_t pos) {
   __m128i p = Positions128(pos);
   const __m128i step = _mm_set1_epi8(16);
-  int64_t i = 0;
+  uint64_t i = 0;
   for (; i + 16 <= n; i += 16) {
     __m128i r = Combine128<kOp>(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i)),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(key + i)));
@@ -99,11 +100,11 @@ void Sse2Span(unsigned char *out, const unsigned char *a, const unsigned char *k
 }
 
 template <BitwiseOp kOp>
-void Sse2Cycle(unsigned char *out, const unsigned char *a, int64_t n, const unsigned char *key,
-               int64_t period) {
+void Sse2Cycle(unsigned char *out, const unsigned char *a, uint64_t n, const unsigned char *key,
+               uint64_t period) {
   __m128i p = Positions128(0);
   const __m128i step = _mm_set1_epi8(16);
-  int64_t i = 0, j = 0;
+  uint64_t i = 0, j = 0;
   for (; i + 16 <= n; i += 16) {
     __m128i r = Combine128<kOp>(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i)),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(key + j)));
@@ -130,7 +131,7 @@ QXJ_TARGET_AVX2 inline __m256i Combine256(__m256i x, __m256i k) {
   return _mm256_xor_si256(x, k);
 }
 
-QXJ_TARGET_AVX2 inline __m256i Positions256(int64_t pos) {
+QXJ_TARGET_AVX2 inline __m256i Positions256(uint64_t pos) {
   const __m256i iota = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
                                         17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
   return _mm256_add_epi8(iota, _mm256_set1_epi8(static_cast<char>(pos & 0xFF)));
@@ -138,10 +139,10 @@ QXJ_TARGET_AVX2 inline __m256i Positions256(int64_t pos) {
 
 template <BitwiseOp kOp>
 QXJ_TARGET_AVX2 void Avx2Span(unsigned char *out, const unsigned char *a,
-                                              const unsigned char *key, int64_t n, int64_t pos) {
+                                              const unsigned char *key, uint64_t n, uint64_t pos) {
   __m256i p = Positions256(pos);
   const __m256i step = _mm256_set1_epi8(32);
-  int64_t i = 0;
+  uint64_t i = 0;
   for (; i + 32 <= n; i += 32) {
     __m256i r =
         Combine256<kOp>(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i)),
@@ -170,10 +171,10 @@ QXJ_TARGET_AVX2 inline __m256i Avx2Step(const unsigned char *a,
 // Two vectors per turn, so the key offset is stepped and wrapped once per 64 bytes.
 template <BitwiseOp kOp>
 QXJ_TARGET_AVX2 void Avx2Cycle(unsigned char *out, const unsigned char *a,
-                                               int64_t n, const unsigned char *key,
-                                               int64_t period) {
+                                               uint64_t n, const unsigned char *key,
+                                               uint64_t period) {
   __m256i p = Positions256(0);
-  int64_t i = 0, j = 0;
+  uint64_t i = 0, j = 0;
   for (; i + 64 <= n; i += 64) {
     const __m256i r0 = Avx2Step<kOp>(a + i, key + j, &p);
     const __m256i r1 = Avx2Step<kOp>(a + i + 32, key + j + 32, &p);
@@ -218,23 +219,24 @@ const Kernels &KernelsFor(SimdLevel level, BitwiseOp op) {
 
 }  // namespace
 
-void CombineBytesWith(SimdLevel level, BitwiseOp op, const unsigned char *a, int32_t la,
-                      const unsigned char *b, int32_t lb, unsigned char *out) {
-  if (la <= 0 || lb <= 0) return;
+void CombineBytesWith(SimdLevel level, BitwiseOp op, const unsigned char *a, int32_t la32,
+                      const unsigned char *b, int32_t lb32, unsigned char *out) {
+  if (la32 <= 0 || lb32 <= 0) return;
+  const uint64_t la = static_cast<uint64_t>(la32), lb = static_cast<uint64_t>(lb32);
   const Kernels &k = KernelsFor(level, op);
   if (la <= lb) {
     k.span(out, a, b, la, 0);
   } else if (lb <= kMaxLocalKey) {
     // A short key is repeated to at least kMinPeriod bytes so that the vector loop is
     // not cut at every repetition; the period stays a whole number of keys.
-    unsigned char local[kMaxLocalKey + kPeriodPad];
-    const int64_t period = lb >= kMinPeriod ? lb : (kMinPeriod + lb - 1) / lb * lb;
+    alignas(64) unsigned char local[kMaxLocalKey + kPeriodPad];
+    const uint64_t period = lb >= kMinPeriod ? lb : (kMinPeriod + lb - 1) / lb * lb;
     // The key repeated from its first byte: each copy starts at a multiple of lb.
-    FillRepeated(local, period + kPeriodPad, b, lb);
+    FillRepeated(local, static_cast<int64_t>(period + kPeriodPad), b, static_cast<int64_t>(lb));
     k.cycle(out, a, la, local, period);
   } else {
-    for (int64_t off = 0; off < la; off += lb) {
-      const int64_t n = la - off < lb ? la - off : lb;
+    for (uint64_t off = 0; off < la; off += lb) {
+      const uint64_t n = la - off < lb ? la - off : lb;
       k.span(out + off, a + off, b, n, off);
     }
   }
