@@ -37,12 +37,15 @@ int HexDigit(char c) {
 // A directory opens as a stream on some systems and reads as nothing, which would
 // pass for an empty file: it is refused by name first.
 bool ReadFile(const std::string &path, std::string *out, std::string *error) {
+  // The path is UTF-8 on every platform; as a filesystem path it reaches Windows as
+  // UTF-16 instead of through the ANSI code page, which cannot hold most names.
+  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
+  if (std::filesystem::is_directory(file, ec)) {
     *error = "cannot read file " + path + ": it is a directory";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
     *error = "cannot read file " + path + ": " + std::strerror(errno);
     return false;

@@ -27,17 +27,21 @@ struct Case {
 };
 
 // The scratch folder: mixed.txt (UTF-8 "Héllo…"), ls.bin (bytes with NUL and 0xFF),
-// ls.hex (its hex digits), calls.txt (batch input) and sub/ (a directory).
+// ls.hex (its hex digits), café.txt (a name beyond ASCII), calls.txt (batch input) and
+// sub/ (a directory).
 const std::string &Fixtures() {
   static const qxjtest::TempFolder folder("qxj-cli-");
   static const std::string dir = [] {
     const std::string d = folder.path();
     auto write = [&d](const char *name, const std::string &bytes) {
-      std::ofstream(d + "/" + name, std::ios::binary) << bytes;
+      const std::string path = d + "/" + name;
+      std::ofstream(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                    std::ios::binary) << bytes;
     };
     write("mixed.txt", "H\xC3\xA9llo\xE2\x80\xA6");
     write("ls.bin", std::string("\x7F" "ELF\x00\xFF\n", 7));
     write("ls.hex", "7F454C4600FF0A");
+    write("caf\xC3\xA9.txt", "\xC3\xA9t\xC3\xA9");
     std::filesystem::create_directory(std::u8string(d.begin(), d.end()) + u8"/sub");
     return d;
   }();
@@ -109,6 +113,8 @@ TEST(QxjTest, StringArgumentForms) {
 TEST(QxjTest, FilesAndStandardInputAreUTF8ByDefault) {
   RunCases({
       {{"call", "EncodingToHTMLQXJ", "@file:{dir}/mixed.txt"}, "", "H&eacute;llo&hellip;\n", ""},
+      // The name is UTF-8 too, on every platform.
+      {{"call", "EncodingToHTMLQXJ", "@file:{dir}/caf\xC3\xA9.txt"}, "", "&eacute;t&eacute;\n", ""},
       {{"--label", "call", "NativeStringQXJ", "@stdin"}, "caf\xC3\xA9",
        "encoding: 0x08000100 utf8\ncaf\xC3\xA9\n", ""},
       // Raw bytes are read as Mac Roman by the text methods: the old, surprising answer.
