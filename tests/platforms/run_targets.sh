@@ -89,9 +89,10 @@ smoke() {
   [ "$out" = "caf&eacute;" ] || { fail "$target" "EncodingToHTMLQXJ café gave '$out'"; return 1; }
 }
 
-# suite TARGET: configure, build and test one Linux cross target; sets $tests_line.
+# suite TARGET: configure, build and test one Linux cross target; sets $started and
+# $tests_line.
 suite() {
-  local target="$1" dir="$root/build-$1" started log
+  local target="$1" dir="$root/build-$1" log
   started=$(date +%s)
   log="$dir/ctest.log"
   if ! cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -106,7 +107,6 @@ suite() {
   grep -E -A200 '^The following tests (FAILED|did not run)' "$log" || true
   [ "$rc" = 0 ] || { sed -n '/\*\*\*Failed/,/^$/p' "$log" | head -200; \
                      fail "$target" "tests: ${tests_line:-see $log}"; return 1; }
-  elapsed=$(( $(date +%s) - started ))
 }
 
 for target in "${targets[@]}"; do
@@ -119,7 +119,7 @@ for target in "${targets[@]}"; do
       suite "$target" || continue
       exports_only_main "$target" i686-linux-gnu-nm "$root/build-$target/libqxjstrings.so" || continue
       smoke "$target" "$root/build-$target/qxj" || continue
-      summary+=("$target: $tests_line in ${elapsed}s")
+      summary+=("$target: $tests_line in $(( $(date +%s) - started ))s")
       ;;
     linux-arm64)
       ensure "$target" aarch64-linux-gnu-g++=g++-aarch64-linux-gnu qemu-aarch64=qemu-user \
@@ -140,7 +140,7 @@ for target in "${targets[@]}"; do
         tail -20 "$root/build-$target/bench.log"
         fail "$target" "the benchmark pass"; continue
       fi
-      summary+=("$target: $tests_line in ${elapsed}s, one benchmark pass")
+      summary+=("$target: $tests_line and one benchmark pass in $(( $(date +%s) - started ))s")
       ;;
     windows|windows-x86_64|windows-x86)
       # The Windows targets have a runner of their own (mingw-w64, wine); it exits 77
