@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: a plain optimised build, then a build
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Then the concurrent tests under
+# Builds and runs the whole test suite: a plain optimised build, a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, one with char unsigned and one with
+# the plain loops only. Then the concurrent tests under
 # ThreadSanitizer, and a short run of every fuzz target (skipped without clang's fuzzer
 # runtime). Then the whole suite on every cross target (tests/platforms/run_targets.sh).
 # With --memcheck it also runs the plain build's suite under Valgrind (slow).
@@ -19,6 +20,10 @@ run() {
 run build -DQXJ_SANITIZE=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run build-asan -DQXJ_SANITIZE=ON
+# char is unsigned on ARM64 Linux: no result may depend on its signedness, vector paths
+# included. And a processor with no vector unit gets the plain loops everywhere.
+run build-uchar -DQXJ_UNSIGNED_CHAR=ON
+run build-plain -DQXJ_PLAIN_ONLY=ON
 
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQXJ_SANITIZE_THREAD=ON >/dev/null
@@ -38,4 +43,4 @@ if [ "$memcheck" = 1 ]; then
 fi
 # Every cross target after the native matrix (docs/PLATFORMS.md).
 "$root/tests/platforms/run_targets.sh"
-echo "all tests passed (plain, ASan+UBSan and TSan builds, $fuzz, cross targets)"
+echo "all tests passed (plain, ASan+UBSan, unsigned-char, plain-loop and TSan builds, $fuzz, cross targets)"
