@@ -1,25 +1,7 @@
-# Windows x86 (32-bit) with mingw-w64 (the POSIX-threads flavour, for std::thread), run here
-# under wine. Everything is linked statically, so the plugin and each program are one
-# file that needs nothing beyond the system DLLs.
-set(CMAKE_SYSTEM_NAME Windows)
+# Windows x86 (32-bit) with mingw-w64, run here under 32-bit wine.
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
 set(QXJ_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${QXJ_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QXJ_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${QXJ_MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${QXJ_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# libgcc, libstdc++ and winpthread go into every binary: a plugin that needed
-# libstdc++-6.dll beside it could not be dropped into an application as one file.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
 
 # SSE2 arithmetic: with x87 code, doubles are computed (and can be returned) in
 # extended precision, and results would differ in their last bits from every other
