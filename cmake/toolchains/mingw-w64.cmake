@@ -2,6 +2,9 @@
 # std::thread) for the triple they set in QXJ_MINGW_TRIPLE, run here under wine.
 # Everything is linked statically, so the plugin and each program are one file that
 # needs nothing beyond the system DLLs.
+if(NOT QXJ_MINGW_TRIPLE)
+  message(FATAL_ERROR "not a toolchain file: use windows-x86_64.cmake or windows-x86.cmake")
+endif()
 set(CMAKE_SYSTEM_NAME Windows)
 
 set(CMAKE_C_COMPILER ${QXJ_MINGW_TRIPLE}-gcc-posix)
