@@ -197,11 +197,88 @@ constexpr Kernels kAvx2Kernels = {Avx2Span<kOp>, Avx2Cycle<kOp>};
 
 #endif  // QXJ_SIMD_X86
 
+#if defined(QXJ_SIMD_NEON)
+
+// ---- NEON, 16 bytes a step, two steps a turn ----
+
+template <BitwiseOp kOp>
+inline uint8x16_t CombineNeon(uint8x16_t x, uint8x16_t k) {
+  if constexpr (kOp == BitwiseOp::kAnd) return vandq_u8(x, k);
+  if constexpr (kOp == BitwiseOp::kOr) return vorrq_u8(x, k);
+  return veorq_u8(x, k);
+}
+
+// Lanes pos, pos + 1, ..., pos + 15, each mod 256.
+inline uint8x16_t PositionsNeon(uint64_t pos) {
+  const uint8x16_t iota = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  return vaddq_u8(iota, vdupq_n_u8(static_cast<uint8_t>(pos & 0xFF)));
+}
+
+template <BitwiseOp kOp>
+inline uint8x16_t NeonStep(const unsigned char *a, const unsigned char *key, uint8x16_t *p) {
+  uint8x16_t r = CombineNeon<kOp>(Load16(a), Load16(key));
+  if constexpr (kOp == BitwiseOp::kXor2) {
+    r = veorq_u8(r, *p);
+    *p = vaddq_u8(*p, vdupq_n_u8(16));
+  }
+  return r;
+}
+
+template <BitwiseOp kOp>
+void NeonSpan(unsigned char *out, const unsigned char *a, const unsigned char *key, uint64_t n,
+              uint64_t pos) {
+  uint8x16_t p = PositionsNeon(pos);
+  uint64_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const uint8x16_t r0 = NeonStep<kOp>(a + i, key + i, &p);
+    const uint8x16_t r1 = NeonStep<kOp>(a + i + 16, key + i + 16, &p);
+    Store16(out + i, r0);
+    Store16(out + i + 16, r1);
+  }
+  if (i + 16 <= n) {
+    Store16(out + i, NeonStep<kOp>(a + i, key + i, &p));
+    i += 16;
+  }
+  PlainSpan<kOp>(out + i, a + i, key + i, n - i, pos + i);
+}
+
+// The key offset is stepped and wrapped once per 32 bytes: it stays below the period,
+// and the pad after the period covers a turn's two loads.
+template <BitwiseOp kOp>
+void NeonCycle(unsigned char *out, const unsigned char *a, uint64_t n, const unsigned char *key,
+               uint64_t period) {
+  uint8x16_t p = PositionsNeon(0);
+  uint64_t i = 0, j = 0;
+  for (; i + 32 <= n; i += 32) {
+    const uint8x16_t r0 = NeonStep<kOp>(a + i, key + j, &p);
+    const uint8x16_t r1 = NeonStep<kOp>(a + i + 16, key + j + 16, &p);
+    Store16(out + i, r0);
+    Store16(out + i + 16, r1);
+    j += 32;
+    if (j >= period) j -= period;
+  }
+  if (i + 16 <= n) {
+    Store16(out + i, NeonStep<kOp>(a + i, key + j, &p));
+    i += 16;
+    j += 16;
+    if (j >= period) j -= period;
+  }
+  PlainSpan<kOp>(out + i, a + i, key + j, n - i, i);
+}
+
+template <BitwiseOp kOp>
+constexpr Kernels kNeonKernels = {NeonSpan<kOp>, NeonCycle<kOp>};
+
+#endif  // QXJ_SIMD_NEON
+
 template <BitwiseOp kOp>
 const Kernels &KernelsFor(SimdLevel level) {
 #if defined(QXJ_SIMD_X86)
   if (level == SimdLevel::kAvx2) return kAvx2Kernels<kOp>;
   if (level == SimdLevel::kSsse3 || level == SimdLevel::kSse2) return kSse2Kernels<kOp>;
+#endif
+#if defined(QXJ_SIMD_NEON)
+  if (level == SimdLevel::kNeon) return kNeonKernels<kOp>;
 #endif
   (void)level;
   return kPlainKernels<kOp>;

@@ -53,6 +53,33 @@ QXJ_TARGET_AVX2 void Avx2Replace(const unsigned char *in, int64_t n, unsigned ch
 
 #endif  // QXJ_SIMD_X86
 
+#if defined(QXJ_SIMD_NEON)
+
+// The same signed comparison, two vectors a turn.
+inline uint8x16_t ReplaceNeon16(uint8x16_t x, uint8x16_t r) {
+  const uint8x16_t keep = vcgtq_s8(vreinterpretq_s8_u8(x), vdupq_n_s8(31));
+  return vbslq_u8(keep, x, r);
+}
+
+void NeonReplace(const unsigned char *in, int64_t n, unsigned char replacement,
+                 unsigned char *out) {
+  const uint8x16_t r = vdupq_n_u8(replacement);
+  int64_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const uint8x16_t x0 = Load16(in + i);
+    const uint8x16_t x1 = Load16(in + i + 16);
+    Store16(out + i, ReplaceNeon16(x0, r));
+    Store16(out + i + 16, ReplaceNeon16(x1, r));
+  }
+  if (i + 16 <= n) {
+    Store16(out + i, ReplaceNeon16(Load16(in + i), r));
+    i += 16;
+  }
+  PlainReplace(in + i, n - i, replacement, out + i);
+}
+
+#endif  // QXJ_SIMD_NEON
+
 }  // namespace
 
 void ReplaceNonPrintableWith(SimdLevel level, const unsigned char *in, int32_t n,
@@ -62,6 +89,9 @@ void ReplaceNonPrintableWith(SimdLevel level, const unsigned char *in, int32_t n
     case SimdLevel::kAvx2: return Avx2Replace(in, n, replacement, out);
     case SimdLevel::kSsse3:
     case SimdLevel::kSse2: return Sse2Replace(in, n, replacement, out);
+#endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return NeonReplace(in, n, replacement, out);
 #endif
     default: return PlainReplace(in, n, replacement, out);
   }

@@ -4,7 +4,7 @@
 // squeezed out with a byte shuffle, and a consumed lane that lies in the next block is
 // dropped there (the carry). A block without escape characters is stored as it is.
 //
-// A decoder D supplies, for 16 lanes (SSSE3) and 32 lanes (AVX2) at `at`:
+// A decoder D supplies, for 16 lanes (SSSE3 or NEON) and 32 lanes (AVX2) at `at`:
 //   static constexpr int32_t kReach;    bytes past a block that it reads (1 or 2)
 //   MarksN(v)                           lanes holding its escape character
 //   PlainN(v)                           the block as decoded when nothing is escaped
@@ -81,6 +81,34 @@ QXJ_TARGET_AVX2 inline unsigned char *CarryPack32(const D &d, const unsigned cha
     p = StorePacked16(_mm256_extracti128_si256(decoded, 1), keep >> 16, p);
   }
   return CarryPack16(d, in, n, i, carry, p);
+}
+#elif defined(QXJ_SIMD_NEON)
+// The sixteen-lane loop with NEON vectors. A clean block is told by one reduction,
+// before the lane mask is built: without a movemask that takes several instructions.
+template <class D>
+inline unsigned char *CarryPackBlock16(const D &d, const unsigned char *at, unsigned &carry,
+                                       unsigned char *p) {
+  const uint8x16_t v = Load16(at);
+  const uint8x16_t marks = d.Marks16(v);
+  const uint8x16_t plain = d.Plain16(v);
+  if (carry == 0 && !AnyLane(marks)) {
+    Store16(p, plain);
+    return p + 16;
+  }
+  const unsigned m = MoveMask16(marks) & ~carry;
+  uint8x16_t decoded;
+  uint64_t consumed;
+  d.Escaped16(at, v, marks, plain, m, &decoded, &consumed);
+  const unsigned drop = static_cast<unsigned>(consumed) | carry;
+  carry = drop >> 16;
+  return StorePacked16(decoded, ~drop, p);
+}
+
+template <class D>
+inline unsigned char *CarryPack16(const D &d, const unsigned char *in, int32_t n, int32_t &i,
+                                  unsigned &carry, unsigned char *p) {
+  for (; i + 16 + D::kReach <= n; i += 16) p = CarryPackBlock16(d, in + i, carry, p);
+  return p;
 }
 #endif
 

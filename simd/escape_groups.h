@@ -72,6 +72,29 @@ QXJ_TARGET_SSSE3 inline unsigned char *StoreEscapedGroups16(__m128i kept, __m128
   }
   return p;
 }
+#elif defined(QXJ_SIMD_NEON)
+// The same with table lookups: a control lane of 0x80 is out of the table's range and
+// gives zero, as the x86 shuffle does.
+inline unsigned char *StoreEscapedGroups16(uint8x16_t kept, uint8x16_t v, unsigned char escape,
+                                           unsigned escapes, int groups, unsigned char *p) {
+  const uint32x4_t high = vreinterpretq_u32_u8(HexDigitShuffle16(vshrq_n_u8(v, 4)));
+  const uint32x4_t low = vreinterpretq_u32_u8(HexDigitShuffle16(vandq_u8(v, vdupq_n_u8(0x0F))));
+  const uint32x4_t marks = vreinterpretq_u32_u8(vdupq_n_u8(escape));
+  const uint32x4_t k = vreinterpretq_u32_u8(kept);
+  const uint64x2_t a = vreinterpretq_u64_u32(vzip1q_u32(k, high));
+  const uint64x2_t b = vreinterpretq_u64_u32(vzip1q_u32(low, marks));
+  const uint64x2_t c = vreinterpretq_u64_u32(vzip2q_u32(k, high));
+  const uint64x2_t d = vreinterpretq_u64_u32(vzip2q_u32(low, marks));
+  const uint8x16_t group[4] = {
+      vreinterpretq_u8_u64(vzip1q_u64(a, b)), vreinterpretq_u8_u64(vzip2q_u64(a, b)),
+      vreinterpretq_u8_u64(vzip1q_u64(c, d)), vreinterpretq_u8_u64(vzip2q_u64(c, d))};
+  for (int g = 0; g < groups; ++g) {
+    const unsigned m = (escapes >> (4 * g)) & 15;
+    Store16(p, vqtbl1q_u8(group[g], vld1q_u8(kEscapeGroupControls.shuffle[m].data())));
+    p += kEscapeGroupControls.length[m];
+  }
+  return p;
+}
 #endif
 
 }  // namespace qxj

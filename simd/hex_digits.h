@@ -73,6 +73,22 @@ inline __m128i HexDigitChars16(__m128i h) {
 QXJ_TARGET_SSSE3 inline __m128i HexDigitShuffle16(__m128i h) {
   return _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i *>(kHexDigits)), h);
 }
+#elif defined(QXJ_SIMD_NEON)
+// The value of each lane as a digit, as kHexDigitValues (see the x86 form above; the
+// unsigned comparisons are native here).
+inline uint8x16_t HexDigitValues16(uint8x16_t c) {
+  const uint8x16_t digit = vsubq_u8(c, vdupq_n_u8('0'));
+  const uint8x16_t letter = vsubq_u8(vorrq_u8(c, vdupq_n_u8(0x20)), vdupq_n_u8('a'));
+  const uint8x16_t is_digit = vcleq_u8(digit, vdupq_n_u8(9));
+  const uint8x16_t is_letter = vcleq_u8(letter, vdupq_n_u8(5));
+  return vorrq_u8(vandq_u8(is_digit, digit),
+                  vandq_u8(is_letter, vaddq_u8(letter, vdupq_n_u8(10))));
+}
+
+// The digit characters of lanes that hold values below 16, by a lookup in the table.
+inline uint8x16_t HexDigitShuffle16(uint8x16_t h) {
+  return vqtbl1q_u8(vld1q_u8(reinterpret_cast<const unsigned char *>(kHexDigits)), h);
+}
 #endif
 
 }  // namespace qxj

@@ -55,6 +55,20 @@ QXJ_TARGET_SSSE3 inline unsigned char *StorePacked16(__m128i v, unsigned keep,
   _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_unpackhi_epi64(packed, packed));
   return p + kPackControls.count[hi];
 }
+#elif defined(QXJ_SIMD_NEON)
+// The same with a table lookup, from the same controls (every lane below 16).
+inline unsigned char *StorePacked16(uint8x16_t v, unsigned keep, unsigned char *p) {
+  const unsigned lo = keep & 0xFF;
+  const unsigned hi = (keep >> 8) & 0xFF;
+  const uint8x16_t control =
+      vcombine_u8(vcreate_u8(kPackControls.shuffle[lo]),
+                  vcreate_u8(kPackControls.shuffle[hi] + 0x0808080808080808ull));
+  const uint8x16_t packed = vqtbl1q_u8(v, control);
+  vst1_u8(p, vget_low_u8(packed));
+  p += kPackControls.count[lo];
+  vst1_u8(p, vget_high_u8(packed));
+  return p + kPackControls.count[hi];
+}
 #endif
 
 }  // namespace qxj

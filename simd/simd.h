@@ -1,12 +1,14 @@
 // The vector layer's one platform header: which vector family this build has, the
 // compiler's spellings for per-function instruction sets, and the few intrinsics that a
-// compiler gets wrong. Another compiler or processor family is this header's work.
+// compiler gets wrong or a family lacks. Another compiler or processor family is this
+// header's work.
 //
 // Families. x86 (64- and 32-bit; a 32-bit build is made with -msse2): SSE2 is the
 // baseline and compiled in everywhere, SSSE3 and AVX2 are compiled per function and
 // chosen at run time. ARM64: Advanced SIMD (NEON) is part of ARMv8-A, so no run-time
-// check is needed. Without either, or when built with QXJ_PLAIN_ONLY, only plain loops
-// exist.
+// check is needed, and its sixteen-lane forms take the shape of the SSSE3 ones (a byte
+// table lookup stands in for the byte shuffle). Without either, or when built with
+// QXJ_PLAIN_ONLY, only plain loops exist.
 //
 // Kernel conventions, followed by every kernel under bytes/ and codecs/:
 //   Foo(in, n, ..., out)           with the best level (simd/level.h)
@@ -20,12 +22,16 @@
 #ifndef QXJ_SIMD_SIMD_H_
 #define QXJ_SIMD_SIMD_H_
 
+#include <bit>
+#include <cstdint>
+
 #if !defined(QXJ_PLAIN_ONLY) && defined(__GNUC__) && defined(__SSE2__) && \
     (defined(__x86_64__) || defined(__i386__))
 #define QXJ_SIMD_X86 1
 #include <immintrin.h>
 #elif !defined(QXJ_PLAIN_ONLY) && defined(__GNUC__) && defined(__aarch64__)
 #define QXJ_SIMD_NEON 1
+#include <arm_neon.h>
 #endif
 
 #if defined(QXJ_SIMD_X86)
@@ -75,5 +81,37 @@ QXJ_TARGET_AVX2 inline void Store32(unsigned char *p, __m256i v) {
 
 }  // namespace qxj
 #endif  // QXJ_SIMD_X86
+
+#if defined(QXJ_SIMD_NEON)
+namespace qxj {
+
+// Sixteen bytes from, and to, any address.
+inline uint8x16_t Load16(const unsigned char *p) { return vld1q_u8(p); }
+inline void Store16(unsigned char *p, uint8x16_t v) { vst1q_u8(p, v); }
+
+// Advanced SIMD has no movemask: for lanes that are all ones or all zeros (what the
+// comparisons give), lane j becomes bit j by weighting each half's lanes 1 to 128 and
+// adding across each half.
+inline unsigned MoveMask16(uint8x16_t mask) {
+  const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t w = vandq_u8(mask, weights);
+  return static_cast<unsigned>(vaddv_u8(vget_low_u8(w))) |
+         (static_cast<unsigned>(vaddv_u8(vget_high_u8(w))) << 8);
+}
+
+// Whether any lane of a comparison result is set: one reduction, for the blocks that
+// are most often clean.
+inline bool AnyLane(uint8x16_t mask) { return vmaxvq_u8(mask) != 0; }
+
+// The first set lane of a comparison result, or 16: each lane narrowed to four bits
+// of one 64-bit word.
+inline int FirstLane(uint8x16_t mask) {
+  const uint64_t nibbles =
+      vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(mask), 4)), 0);
+  return nibbles == 0 ? 16 : std::countr_zero(nibbles) >> 2;
+}
+
+}  // namespace qxj
+#endif  // QXJ_SIMD_NEON
 
 #endif  // QXJ_SIMD_SIMD_H_
