@@ -1,7 +1,9 @@
 // Hex loops. The plain loops are the rule through 256-entry tables. The SSE2 loops
 // compute digits and values by comparisons, sixteen bytes at a time; the AVX2 loops do
 // the same thirty-two at a time, the encoder looking its digits up with a byte shuffle.
-// Every loop leaves its last bytes to the plain loop.
+// The NEON loops look the digits up in a table and read values by comparisons, with
+// the interleaving loads and stores doing the pairing. Every loop leaves its last
+// bytes to the plain loop.
 #include "codecs/hex_kernels.h"
 
 #include <cstring>
@@ -108,6 +110,32 @@ QXJ_TARGET_AVX2 void DecodeAvx2(const unsigned char *in, int32_t k, unsigned cha
 }
 #endif
 
+#if defined(QXJ_SIMD_NEON)
+// Sixteen bytes at a time: the digits come from a table lookup, and the interleaving
+// store writes high and low digits alternately.
+void EncodeNeon(const unsigned char *in, int32_t n, unsigned char *out) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const uint8x16_t v = Load16(in + i);
+    const uint8x16x2_t digits = {
+        {HexDigitShuffle16(vshrq_n_u8(v, 4)), HexDigitShuffle16(vandq_u8(v, vdupq_n_u8(0x0F)))}};
+    vst2q_u8(out + 2 * static_cast<int64_t>(i), digits);
+  }
+  EncodeTail(in, n, i, out);
+}
+
+// Sixteen pairs at a time: the de-interleaving load parts first and second characters.
+void DecodeNeon(const unsigned char *in, int32_t k, unsigned char *out) {
+  int32_t i = 0;
+  for (; i + 16 <= k; i += 16) {
+    const uint8x16x2_t c = vld2q_u8(in + 2 * static_cast<int64_t>(i));
+    Store16(out + i, vorrq_u8(vshlq_n_u8(HexDigitValues16(c.val[0]), 4),
+                              HexDigitValues16(c.val[1])));
+  }
+  DecodeTail(in, k, i, out);
+}
+#endif
+
 void EncodePlain(const unsigned char *in, int32_t n, unsigned char *out) {
   EncodeTail(in, n, 0, out);
 }
@@ -125,6 +153,9 @@ void EncodeHexWith(SimdLevel level, const unsigned char *in, int32_t n, unsigned
     case SimdLevel::kSsse3:
     case SimdLevel::kSse2: return EncodeSse2(in, n, out);
 #endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return EncodeNeon(in, n, out);
+#endif
     default: return EncodePlain(in, n, out);
   }
 }
@@ -135,6 +166,9 @@ void DecodeHexWith(SimdLevel level, const unsigned char *in, int32_t k, unsigned
     case SimdLevel::kAvx2: return DecodeAvx2(in, k, out);
     case SimdLevel::kSsse3:
     case SimdLevel::kSse2: return DecodeSse2(in, k, out);
+#endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return DecodeNeon(in, k, out);
 #endif
     default: return DecodePlain(in, k, out);
   }

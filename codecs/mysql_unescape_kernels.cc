@@ -1,6 +1,6 @@
 // MySQL unescape loops. The plain loop is the rule, with a 256-entry table for the byte
 // after a backslash. The SSE2 loop copies the runs between backslashes as whole
-// blocks. The SSSE3 and AVX2 loops decide a whole block at once: a lane holding a
+// blocks. The SSSE3, AVX2 and NEON loops decide a whole block at once: a lane holding a
 // backslash whose next byte (from a load one byte further on) is in the table takes
 // that escape's byte, the lanes such escapes consumed are squeezed out with a byte
 // shuffle, and a consumed lane in the next block is dropped there (carry).
@@ -69,6 +69,24 @@ int32_t UnescapePlain(const unsigned char *in, int32_t n, unsigned char *out) {
   return UnescapeTail(in, n, 0, out, out);
 }
 
+#if defined(QXJ_SIMD_X86) || defined(QXJ_SIMD_NEON)
+// Which bytes x make an escape with the backslash before them, and what they stand
+// for, sixteen or thirty-two lanes at a time through nibble lookups. Each known byte
+// has a class bit that both of its nibbles' entries contain: the high nibbles 2, 3, 5,
+// 6 and 7 own bits 0 to 5 (5 two of them: one for "Z", which stands for another byte,
+// one for the backslash and "_", which stand for themselves), and a byte is in the
+// table when its two entries share a bit. The six bytes that stand for another byte
+// (0 b t n r Z) have the bits of kTranslates; their change, x XOR byte, is looked up
+// by (x + (x >> 4)) AND 15, which is 3, 8, 11, 4, 9 and 15 for them.
+constexpr unsigned char kClassByLow[16] = {0x02, 0, 0x01 | 0x10 | 0x20, 0, 0x20, 0x01, 0, 0x01,
+                                  0,    0, 0x08,               0, 0x04, 0,    0x10, 0x04};
+constexpr unsigned char kClassByHigh[16] = {0, 0, 0x01, 0x02, 0, 0x04 | 0x08, 0x10, 0x20,
+                                   0, 0, 0,    0,    0, 0,           0,    0};
+constexpr unsigned char kTranslates = 0x02 | 0x08 | 0x10 | 0x20;
+constexpr unsigned char kChangeByKey[16] = {0, 0, 0, '0' ^ 0x00, 'n' ^ 0x0A, 0, 0, 0, 'b' ^ 0x08,
+                                   'r' ^ 0x0D, 0, 't' ^ 0x09, 0, 0, 0, 'Z' ^ 0x1A};
+#endif
+
 #if defined(QXJ_SIMD_X86)
 // Sixteen bytes at a time. The runs between backslashes are stored as whole blocks from
 // a load at their start; an escape that reaches into the next block makes that block
@@ -107,22 +125,6 @@ int32_t UnescapeSse2(const unsigned char *in, int32_t n, unsigned char *out) {
   }
   return UnescapeTail(in, n, i + skip, p, out);
 }
-
-// Which bytes x make an escape with the backslash before them, and what they stand
-// for, sixteen or thirty-two lanes at a time through nibble lookups. Each known byte
-// has a class bit that both of its nibbles' entries contain: the high nibbles 2, 3, 5,
-// 6 and 7 own bits 0 to 5 (5 two of them: one for "Z", which stands for another byte,
-// one for the backslash and "_", which stand for themselves), and a byte is in the
-// table when its two entries share a bit. The six bytes that stand for another byte
-// (0 b t n r Z) have the bits of kTranslates; their change, x XOR byte, is looked up
-// by (x + (x >> 4)) AND 15, which is 3, 8, 11, 4, 9 and 15 for them.
-constexpr unsigned char kClassByLow[16] = {0x02, 0, 0x01 | 0x10 | 0x20, 0, 0x20, 0x01, 0, 0x01,
-                                  0,    0, 0x08,               0, 0x04, 0,    0x10, 0x04};
-constexpr unsigned char kClassByHigh[16] = {0, 0, 0x01, 0x02, 0, 0x04 | 0x08, 0x10, 0x20,
-                                   0, 0, 0,    0,    0, 0,           0,    0};
-constexpr unsigned char kTranslates = 0x02 | 0x08 | 0x10 | 0x20;
-constexpr unsigned char kChangeByKey[16] = {0, 0, 0, '0' ^ 0x00, 'n' ^ 0x0A, 0, 0, 0, 'b' ^ 0x08,
-                                   'r' ^ 0x0D, 0, 't' ^ 0x09, 0, 0, 0, 'Z' ^ 0x1A};
 
 struct Escapes16 {
   __m128i not_recognised;  // all ones where backslash, x is not in the table
@@ -223,6 +225,47 @@ QXJ_TARGET_AVX2 int32_t UnescapeAvx2(const unsigned char *in, int32_t n, unsigne
 }
 #endif
 
+#if defined(QXJ_SIMD_NEON)
+struct EscapesNeon {
+  uint8x16_t not_recognised;  // all ones where backslash, x is not in the table
+  uint8x16_t value;           // the byte it stands for where it is
+};
+
+// The nibble lookups of Classify16, as table lookups.
+inline EscapesNeon ClassifyNeon(uint8x16_t x) {
+  const uint8x16_t nibble = vdupq_n_u8(0x0F);
+  const uint8x16_t low = vandq_u8(x, nibble);
+  const uint8x16_t high = vshrq_n_u8(x, 4);
+  const uint8x16_t klass =
+      vandq_u8(vqtbl1q_u8(vld1q_u8(kClassByLow), low), vqtbl1q_u8(vld1q_u8(kClassByHigh), high));
+  const uint8x16_t translated = vtstq_u8(klass, vdupq_n_u8(kTranslates));
+  const uint8x16_t key = vandq_u8(vaddq_u8(x, high), nibble);
+  const uint8x16_t change = vandq_u8(translated, vqtbl1q_u8(vld1q_u8(kChangeByKey), key));
+  return {vceqzq_u8(klass), veorq_u8(x, change)};
+}
+
+// The carry-and-pack decoder with NEON vectors, as the SSSE3 one.
+struct MySQLEscapesNeon {
+  static constexpr int32_t kReach = 1;
+  uint8x16_t Marks16(uint8x16_t v) const { return vceqq_u8(v, vdupq_n_u8('\\')); }
+  uint8x16_t Plain16(uint8x16_t v) const { return v; }
+  void Escaped16(const unsigned char *at, uint8x16_t v, uint8x16_t backslash, uint8x16_t,
+                 uint64_t m, uint8x16_t *decoded, uint64_t *consumed) const {
+    const EscapesNeon e = ClassifyNeon(Load16(at + 1));
+    *decoded = vbslq_u8(vbicq_u8(backslash, e.not_recognised), e.value, v);
+    const uint64_t recognised = ~MoveMask16(e.not_recognised) & 0xFFFF;
+    *consumed = (TwoByteEscapeStarts(m) & recognised) << 1;
+  }
+};
+
+int32_t UnescapeNeon(const unsigned char *in, int32_t n, unsigned char *out) {
+  int32_t i = 0;
+  unsigned carry = 0;
+  unsigned char *p = CarryPack16(MySQLEscapesNeon{}, in, n, i, carry, out);
+  return UnescapeTail(in, n, i + CarriedLanes(carry), p, out);
+}
+#endif
+
 }  // namespace
 
 int32_t UnescapeMySQLWith(SimdLevel level, const unsigned char *in, int32_t n,
@@ -232,6 +275,9 @@ int32_t UnescapeMySQLWith(SimdLevel level, const unsigned char *in, int32_t n,
     case SimdLevel::kAvx2: return UnescapeAvx2(in, n, out);
     case SimdLevel::kSsse3: return UnescapeSsse3(in, n, out);
     case SimdLevel::kSse2: return UnescapeSse2(in, n, out);
+#endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return UnescapeNeon(in, n, out);
 #endif
     default: return UnescapePlain(in, n, out);
   }

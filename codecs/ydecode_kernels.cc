@@ -3,7 +3,8 @@
 // byte minus 106 (taken from a load one byte further on); the lanes that an escape
 // consumed are then squeezed out with a byte shuffle. An escaped byte that lies in the
 // next block is dropped there (carry), so only the scalar tail ever sees a "=" whose
-// byte is missing.
+// byte is missing. SSSE3, AVX2 and NEON work so; the SSE2 loop, which has no byte
+// shuffle, decodes each "=" singly.
 #include "codecs/ydecode_kernels.h"
 
 #include <bit>
@@ -116,6 +117,28 @@ QXJ_TARGET_AVX2 int32_t DecodeAvx2(const unsigned char *in, int32_t n, unsigned 
 }
 #endif
 
+#if defined(QXJ_SIMD_NEON)
+// The carry-and-pack decoder with NEON vectors, as the SSSE3 one.
+struct YEncEscapesNeon {
+  static constexpr int32_t kReach = 1;
+  uint8x16_t Marks16(uint8x16_t v) const { return vceqq_u8(v, vdupq_n_u8(kEscape)); }
+  uint8x16_t Plain16(uint8x16_t v) const { return vsubq_u8(v, vdupq_n_u8(kShift)); }
+  void Escaped16(const unsigned char *at, uint8x16_t, uint8x16_t eq, uint8x16_t plain,
+                 uint64_t m, uint8x16_t *decoded, uint64_t *consumed) const {
+    const uint8x16_t escaped = vsubq_u8(Load16(at + 1), vdupq_n_u8(kEscapedShift));
+    *decoded = vbslq_u8(eq, escaped, plain);
+    *consumed = TwoByteEscapeStarts(m) << 1;
+  }
+};
+
+int32_t DecodeNeon(const unsigned char *in, int32_t n, unsigned char *out) {
+  int32_t i = 0;
+  unsigned carry = 0;
+  unsigned char *p = CarryPack16(YEncEscapesNeon{}, in, n, i, carry, out);
+  return DecodeTail(in, n, i + CarriedLanes(carry), p, out);
+}
+#endif
+
 }  // namespace
 
 int32_t DecodeYEncWith(SimdLevel level, const unsigned char *in, int32_t n,
@@ -125,6 +148,9 @@ int32_t DecodeYEncWith(SimdLevel level, const unsigned char *in, int32_t n,
     case SimdLevel::kAvx2: return DecodeAvx2(in, n, out);
     case SimdLevel::kSsse3: return DecodeSsse3(in, n, out);
     case SimdLevel::kSse2: return DecodeSse2(in, n, out);
+#endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return DecodeNeon(in, n, out);
 #endif
     default: return DecodePlain(in, n, out);
   }
