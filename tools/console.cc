@@ -2,6 +2,7 @@
 #include "tools/console.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace qxjtool {
 
@@ -10,6 +11,11 @@ std::vector<std::string> CommandLineWords(int argc, char **argv) {
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
   return words;
+}
+
+std::string EnvironmentVariable(const char *name) {
+  const char *value = std::getenv(name);
+  return value != nullptr ? value : "";
 }
 #endif
 

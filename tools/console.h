@@ -13,6 +13,9 @@ namespace qxjtool {
 // The words after the program name.
 std::vector<std::string> CommandLineWords(int argc, char **argv);
 
+// An environment variable's value in UTF-8; "" when it is unset.
+std::string EnvironmentVariable(const char *name);
+
 // Bytes written exactly as given: no newline added, no translation.
 void WriteOut(std::string_view bytes);
 void WriteErr(std::string_view bytes);

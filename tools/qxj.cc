@@ -108,8 +108,8 @@ void ParseOptions(const Words &words, size_t *i, Options *o) {
 std::unique_ptr<qxjhost::Plugin> LoadPlugin(const Options &o) {
   std::string path = o.plugin;
   if (path.empty()) {
-    const char *env = std::getenv("QXJ_PLUGIN");
-    path = env != nullptr && *env != '\0' ? env : QXJ_DEFAULT_PLUGIN;
+    path = qxjtool::EnvironmentVariable("QXJ_PLUGIN");
+    if (path.empty()) path = QXJ_DEFAULT_PLUGIN;
   }
   std::string error;
   std::unique_ptr<qxjhost::Plugin> p = qxjhost::Plugin::Load(path, &error);

@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/support/run_process.h"
@@ -330,6 +331,16 @@ TEST(QxjTest, HostControls) {
   const qxjtest::ProcessResult env = Qxj({"list"}, "", {{"QXJ_PLUGIN", "/nonexistent/plugin.so"}});
   EXPECT_EQ(env.exit_code, 2);
   EXPECT_NE(env.err.find("/nonexistent/plugin.so"), std::string::npos) << env.err;
+  // The variable is UTF-8 on every platform: a copy named beyond ASCII loads.
+  const qxjtest::TempFolder folder("qxj-plugin-name-");
+  const std::string plugin = QXJ_PLUGIN_PATH;
+  const std::string named = folder.path() + "/pl\xC3\xBCgin" + plugin.substr(plugin.rfind('.'));
+  std::error_code ec;
+  std::filesystem::copy_file(plugin, std::u8string(named.begin(), named.end()), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const qxjtest::ProcessResult r =
+      Qxj({"call", "ConcatBinaryStringsQXJ", "ab", "cd"}, "", {{"QXJ_PLUGIN", named}});
+  EXPECT_EQ(r.out, "abcd\n") << r.err;
 }
 
 #if !defined(_WIN32)
