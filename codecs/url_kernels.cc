@@ -2,7 +2,7 @@
 // entry is the byte's text padded to four bytes and written with one store, the
 // padding landing where the next text goes or in the ten spare bytes.
 // The SSE2 loops copy the runs of bytes that pass unchanged as whole blocks and take
-// the bytes between them singly. The SSSE3 and AVX2 loops handle every block whole:
+// the bytes between them singly. The SSSE3, AVX2 and NEON loops handle every block whole:
 // the encoder writes each group of four bytes with one byte shuffle from their own
 // bytes, their digits and "%", chosen by which of the four are escaped; the decoder
 // takes each lane as its byte or, under a "%", the byte of the two digits after it
@@ -114,6 +114,18 @@ int32_t DecodeTail(const unsigned char *in, int32_t n, int32_t i, bool plus_as_s
 int32_t DecodePlain(const unsigned char *in, int32_t n, bool plus_as_space, unsigned char *out) {
   return DecodeTail(in, n, 0, plus_as_space, out, out);
 }
+
+#if defined(QXJ_SIMD_X86) || defined(QXJ_SIMD_NEON)
+// Whether the encoder writes a space as "+", and a "+" as itself.
+struct EncodeMasks {
+  bool space_as_plus;
+  bool plus_stays;
+};
+
+EncodeMasks MasksFor(int32_t options) {
+  return {(options & 3) == 1, kEscapes[options & 3]['+'].length == 1};
+}
+#endif
 
 #if defined(QXJ_SIMD_X86)
 // A block with more escapes than this goes byte by byte, which is then faster; the
@@ -297,15 +309,6 @@ QXJ_TARGET_SSSE3 inline unsigned char *ExpandBlock16(__m128i w, __m128i v, unsig
   return StoreEscapedGroups16(w, v, '%', escapes, 4, p);
 }
 
-struct EncodeMasks {
-  bool space_as_plus;
-  bool plus_stays;
-};
-
-EncodeMasks MasksFor(int32_t options) {
-  return {(options & 3) == 1, kEscapes[options & 3]['+'].length == 1};
-}
-
 // Encodes from in[i] on, the output being at p. Before a block at input position i the
 // output holds at most 3i bytes, and the block's last store ends at most 3i + 52 bytes
 // in: within 3n + 10 as long as the block ends at or before n.
@@ -420,6 +423,76 @@ QXJ_TARGET_AVX2 int32_t DecodeAvx2(const unsigned char *in, int32_t n, bool plus
 }
 #endif
 
+#if defined(QXJ_SIMD_NEON)
+// ---- NEON, in the shape of the SSSE3 loops ----
+
+// Lanes where x - first, taken unsigned, is below count.
+inline uint8x16_t InRangeNeon(uint8x16_t x, unsigned char first, unsigned char count) {
+  return vcltq_u8(vsubq_u8(x, vdupq_n_u8(first)), vdupq_n_u8(count));
+}
+
+// As Stays16.
+inline uint8x16_t StaysNeon(uint8x16_t v, uint8x16_t keep_plus, uint8x16_t space_to_plus) {
+  uint8x16_t keep = vorrq_u8(InRangeNeon(vorrq_u8(v, vdupq_n_u8(0x20)), 'a', 26),
+                             InRangeNeon(v, '0', 10));
+  keep = vorrq_u8(keep, InRangeNeon(v, '-', 2));  // "-" and "."
+  keep = vorrq_u8(keep, vceqq_u8(v, vdupq_n_u8('!')));
+  keep = vorrq_u8(keep, vceqq_u8(v, vdupq_n_u8('*')));
+  keep = vorrq_u8(keep, vceqq_u8(v, vdupq_n_u8('@')));
+  keep = vorrq_u8(keep, vceqq_u8(v, vdupq_n_u8('_')));
+  keep = vorrq_u8(keep, vandq_u8(vceqq_u8(v, vdupq_n_u8('+')), keep_plus));
+  return vorrq_u8(keep, vandq_u8(vceqq_u8(v, vdupq_n_u8(' ')), space_to_plus));
+}
+
+// The bound holds as for EncodeSsse3From: the same stores at the same places.
+int32_t EncodeNeon(const unsigned char *in, int32_t n, int32_t options, unsigned char *out) {
+  const EncodeMasks masks = MasksFor(options);
+  const uint8x16_t keep_plus = vdupq_n_u8(masks.plus_stays ? 0xFF : 0);
+  const uint8x16_t space_to_plus = vdupq_n_u8(masks.space_as_plus ? 0xFF : 0);
+  const uint8x16_t space_xor_plus = vandq_u8(space_to_plus, vdupq_n_u8(' ' ^ '+'));
+  unsigned char *p = out;
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const uint8x16_t v = Load16(in + i);
+    const uint8x16_t w = veorq_u8(v, vandq_u8(vceqq_u8(v, vdupq_n_u8(' ')), space_xor_plus));
+    const uint8x16_t stays = StaysNeon(v, keep_plus, space_to_plus);
+    if (vminvq_u8(stays) != 0) {
+      Store16(p, w);
+      p += 16;
+      continue;
+    }
+    p = StoreEscapedGroups16(w, v, '%', ~MoveMask16(stays) & 0xFFFF, 4, p);
+  }
+  return EncodeTail(in, n, i, kEscapes[options & 3], p, out);
+}
+
+// The carry-and-pack decoder with NEON vectors, as URLEscapes.
+struct URLEscapesNeon {
+  static constexpr int32_t kReach = 2;
+  bool plus_as_space;
+  uint8x16_t Marks16(uint8x16_t v) const { return vceqq_u8(v, vdupq_n_u8('%')); }
+  uint8x16_t Plain16(uint8x16_t v) const {
+    const uint8x16_t plus_to_space = vdupq_n_u8(plus_as_space ? ('+' ^ ' ') : 0);
+    return veorq_u8(v, vandq_u8(vceqq_u8(v, vdupq_n_u8('+')), plus_to_space));
+  }
+  void Escaped16(const unsigned char *at, uint8x16_t, uint8x16_t percent, uint8x16_t plain,
+                 uint64_t m, uint8x16_t *decoded, uint64_t *consumed) const {
+    const uint8x16_t high = HexDigitValues16(Load16(at + 1));
+    const uint8x16_t low = HexDigitValues16(Load16(at + 2));
+    *decoded = vbslq_u8(percent, vorrq_u8(vshlq_n_u8(high, 4), low), plain);
+    const uint64_t starts = ThreeByteEscapeStarts(m);
+    *consumed = (starts << 1) | (starts << 2);
+  }
+};
+
+int32_t DecodeNeon(const unsigned char *in, int32_t n, bool plus_as_space, unsigned char *out) {
+  int32_t i = 0;
+  unsigned carry = 0;
+  unsigned char *p = CarryPack16(URLEscapesNeon{plus_as_space}, in, n, i, carry, out);
+  return DecodeTail(in, n, i + CarriedLanes(carry), plus_as_space, p, out);
+}
+#endif
+
 }  // namespace
 
 int32_t EncodeURLWith(SimdLevel level, const unsigned char *in, int32_t n, int32_t options,
@@ -429,6 +502,9 @@ int32_t EncodeURLWith(SimdLevel level, const unsigned char *in, int32_t n, int32
     case SimdLevel::kAvx2: return EncodeAvx2(in, n, options, out);
     case SimdLevel::kSsse3: return EncodeSsse3From(in, n, 0, options, out, out);
     case SimdLevel::kSse2: return EncodeSse2(in, n, options, out);
+#endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return EncodeNeon(in, n, options, out);
 #endif
     default: return EncodePlain(in, n, options, out);
   }
@@ -441,6 +517,9 @@ int32_t DecodeURLWith(SimdLevel level, const unsigned char *in, int32_t n, bool 
     case SimdLevel::kAvx2: return DecodeAvx2(in, n, plus_as_space, out);
     case SimdLevel::kSsse3: return DecodeSsse3(in, n, plus_as_space, out);
     case SimdLevel::kSse2: return DecodeSse2(in, n, plus_as_space, out);
+#endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return DecodeNeon(in, n, plus_as_space, out);
 #endif
     default: return DecodePlain(in, n, plus_as_space, out);
   }
