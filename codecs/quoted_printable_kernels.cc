@@ -1,9 +1,9 @@
 // Quoted-printable codec pieces. Literal and copied runs: the plain loops test byte by
 // byte; the vector loops test sixteen or thirty-two at a time and stop at the first
-// block that holds another byte. Blocks: the plain loop writes byte by byte while the text fits;
-// the SSSE3 loop finds the widths (1 or 3) of sixteen bytes, their running sums by
-// shifted adds, and so how many fit, and writes each group of four bytes with one
-// byte shuffle from their own bytes, their digits and "=".
+// block that holds another byte. Blocks: the plain loop writes byte by byte while the
+// text fits; the SSSE3 and NEON loops find the widths (1 or 3) of sixteen bytes, their
+// running sums by shifted adds, and so how many fit, and write each group of four
+// bytes with one byte shuffle from their own bytes, their digits and "=".
 #include "codecs/quoted_printable_kernels.h"
 
 #include <bit>
@@ -169,6 +169,71 @@ QXJ_TARGET_SSSE3 int32_t EncodeBlockSsse3(const unsigned char *in, int next,
 }
 #endif
 
+#if defined(QXJ_SIMD_NEON)
+// Unsigned, bytes from 0x80 up are above 126.
+inline uint8x16_t LiteralNeon(uint8x16_t v) {
+  return vbicq_u8(vandq_u8(vcgtq_u8(v, vdupq_n_u8(32)), vcltq_u8(v, vdupq_n_u8(127))),
+                  vceqq_u8(v, vdupq_n_u8('=')));
+}
+
+int32_t RunNeon(const unsigned char *in, int32_t n) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const uint8x16_t literal = LiteralNeon(Load16(in + i));
+    if (vminvq_u8(literal) == 0) return i + FirstLane(vmvnq_u8(literal));
+  }
+  return RunFrom(in, n, i);
+}
+
+int32_t CopiedNeon(const unsigned char *in, int32_t n) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const uint8x16_t v = Load16(in + i);
+    const uint8x16_t stop = vorrq_u8(vceqq_u8(v, vdupq_n_u8('=')),
+                                     vorrq_u8(vceqq_u8(v, vdupq_n_u8('\r')),
+                                              vceqq_u8(v, vdupq_n_u8('\n'))));
+    if (AnyLane(stop)) return i + FirstLane(stop);
+  }
+  return CopiedFrom(in, n, i);
+}
+
+// As EncodeBlockSsse3; a lane shift is an extraction from a zero vector and the block.
+int32_t EncodeBlockNeon(const unsigned char *in, int next, int32_t budget, unsigned char *out,
+                        int32_t *written) {
+  const uint8x16_t v = Load16(in);
+  const uint8x16_t line_break =
+      vorrq_u8(vceqq_u8(v, vdupq_n_u8('\r')), vceqq_u8(v, vdupq_n_u8('\n')));
+  const uint8x16_t white =
+      vorrq_u8(vceqq_u8(v, vdupq_n_u8('\t')), vceqq_u8(v, vdupq_n_u8(' ')));
+  const uint8x16_t as_itself = vorrq_u8(LiteralNeon(v), white);
+  // Widths 1 and 3, and their running sums (at most 48).
+  const uint8x16_t zero = vdupq_n_u8(0);
+  uint8x16_t sums = vsubq_u8(vdupq_n_u8(3), vandq_u8(as_itself, vdupq_n_u8(2)));
+  sums = vaddq_u8(sums, vextq_u8(zero, sums, 15));
+  sums = vaddq_u8(sums, vextq_u8(zero, sums, 14));
+  sums = vaddq_u8(sums, vextq_u8(zero, sums, 12));
+  sums = vaddq_u8(sums, vextq_u8(zero, sums, 8));
+  const int32_t limit = budget < 0 ? 0 : budget < 64 ? budget : 64;
+  const unsigned fits = MoveMask16(vcleq_u8(sums, vdupq_n_u8(static_cast<uint8_t>(limit))));
+  const unsigned breaks = MoveMask16(line_break) | 0x10000;
+  const unsigned before_break = (1u << std::countr_zero(breaks)) - 1;
+  // Both masks are prefixes (the sums grow), so their common bits count what fits.
+  int32_t taken = std::popcount(fits & before_break);
+  if (taken > 0 && ((MoveMask16(white) >> (taken - 1)) & 1) && LineBreakAfter(in, taken, next)) {
+    --taken;
+  }
+  if (taken == 0) {
+    *written = 0;
+    return 0;
+  }
+  const unsigned escapes = ~MoveMask16(as_itself) & ((1u << taken) - 1);
+  *written = taken + 2 * std::popcount(escapes);
+
+  StoreEscapedGroups16(v, v, '=', escapes, (taken + 3) / 4, out);
+  return taken;
+}
+#endif
+
 }  // namespace
 
 int32_t LiteralRunWith(SimdLevel level, const unsigned char *in, int32_t n) {
@@ -178,6 +243,9 @@ int32_t LiteralRunWith(SimdLevel level, const unsigned char *in, int32_t n) {
     case SimdLevel::kSsse3:
     case SimdLevel::kSse2: return RunSse2(in, n);
 #endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return RunNeon(in, n);
+#endif
     default: return RunFrom(in, n, 0);
   }
 }
@@ -185,6 +253,8 @@ int32_t LiteralRunWith(SimdLevel level, const unsigned char *in, int32_t n) {
 bool EncodeBlockIsFast(SimdLevel level) {
 #if defined(QXJ_SIMD_X86)
   return level == SimdLevel::kSsse3 || level == SimdLevel::kAvx2;
+#elif defined(QXJ_SIMD_NEON)
+  return level == SimdLevel::kNeon;
 #else
   (void)level;
   return false;
@@ -195,6 +265,8 @@ int32_t EncodeBlockWith(SimdLevel level, const unsigned char *in, int next, int3
                         unsigned char *out, int32_t *written) {
 #if defined(QXJ_SIMD_X86)
   if (EncodeBlockIsFast(level)) return EncodeBlockSsse3(in, next, budget, out, written);
+#elif defined(QXJ_SIMD_NEON)
+  if (EncodeBlockIsFast(level)) return EncodeBlockNeon(in, next, budget, out, written);
 #endif
   (void)level;
   return EncodeBlockPlain(in, next, budget, out, written);
@@ -206,6 +278,9 @@ int32_t CopiedRunWith(SimdLevel level, const unsigned char *in, int32_t n) {
     case SimdLevel::kAvx2: return CopiedAvx2(in, n);
     case SimdLevel::kSsse3:
     case SimdLevel::kSse2: return CopiedSse2(in, n);
+#endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return CopiedNeon(in, n);
 #endif
     default: return CopiedFrom(in, n, 0);
   }

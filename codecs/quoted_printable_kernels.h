@@ -32,8 +32,8 @@ int32_t CopiedRun(const unsigned char *in, int32_t n);
 int32_t LiteralRunWith(SimdLevel level, const unsigned char *in, int32_t n);
 int32_t CopiedRunWith(SimdLevel level, const unsigned char *in, int32_t n);
 
-// The block step is worth taking from SSSE3 up; below that EncodeBlockWith runs the
-// plain loop.
+// The block step is worth taking from SSSE3 up and with NEON; below that
+// EncodeBlockWith runs the plain loop.
 bool EncodeBlockIsFast(SimdLevel level);
 int32_t EncodeBlockWith(SimdLevel level, const unsigned char *in, int next, int32_t budget,
                         unsigned char *out, int32_t *written);
