@@ -68,9 +68,10 @@ Check the download first, in this folder:
 
   sha256sum -c MANIFEST
 
-Try a method (Linux; on Windows run qxj.exe the same way):
+Try a method (Linux; on Windows run qxj.exe the same way). qxj loads the library beside
+it unless --plugin or QXJ_PLUGIN names another:
 
-  ./linux-x86_64/qxj --plugin ./linux-x86_64/libqxjstrings.so call ConcatBinaryStringsQXJ ab cd
+  ./linux-x86_64/qxj call ConcatBinaryStringsQXJ ab cd
 
 prints abcd. \`qxj --help\` lists the argument forms, \`qxj list\` the methods.
 

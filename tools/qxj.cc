@@ -4,6 +4,8 @@
 // 2 for bad usage (or a plugin that cannot be loaded), 3 when --check finds that the
 // call left references or records behind, or released more than it held.
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "tools/argument_syntax.h"
 #include "tools/batch.h"
 #include "tools/console.h"
+#include "tools/executable_path.h"
 #include "tools/manual.h"
 #include "tools/method_call.h"
 #include "tools/method_lookup.h"
@@ -21,6 +24,12 @@
 
 #ifndef QXJ_DEFAULT_PLUGIN
 #define QXJ_DEFAULT_PLUGIN "libqxjstrings.so"
+#endif
+#ifndef QXJ_PLUGIN_FILE_NAME
+#define QXJ_PLUGIN_FILE_NAME "libqxjstrings.so"
+#endif
+#ifndef QXJ_INSTALLED_PLUGIN
+#define QXJ_INSTALLED_PLUGIN "../lib/libqxjstrings.so"
 #endif
 #ifndef QXJ_VERSION
 #define QXJ_VERSION "unknown"
@@ -105,11 +114,31 @@ void ParseOptions(const Words &words, size_t *i, Options *o) {
   }
 }
 
+bool IsFile(const std::string &utf8_path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(
+      std::filesystem::path(std::u8string(utf8_path.begin(), utf8_path.end())), ec);
+}
+
+// Without --plugin or QXJ_PLUGIN: the library beside qxj (an unpacked release, a build
+// folder, Windows' bin/), then where `cmake --install` puts it relative to qxj, then the
+// one this qxj was built with.
+std::string DefaultPlugin() {
+  const std::string folder = qxjtool::ExecutableFolder();
+  if (!folder.empty()) {
+    for (const char *relative : {QXJ_PLUGIN_FILE_NAME, QXJ_INSTALLED_PLUGIN}) {
+      const std::string candidate = folder + relative;
+      if (IsFile(candidate)) return candidate;
+    }
+  }
+  return QXJ_DEFAULT_PLUGIN;
+}
+
 std::unique_ptr<qxjhost::Plugin> LoadPlugin(const Options &o) {
   std::string path = o.plugin;
   if (path.empty()) {
     path = qxjtool::EnvironmentVariable("QXJ_PLUGIN");
-    if (path.empty()) path = QXJ_DEFAULT_PLUGIN;
+    if (path.empty()) path = DefaultPlugin();
   }
   std::string error;
   std::unique_ptr<qxjhost::Plugin> p = qxjhost::Plugin::Load(path, &error);

@@ -54,19 +54,25 @@ std::string Expand(std::string s) {
   return s;
 }
 
-qxjtest::ProcessResult Qxj(const std::vector<std::string> &args, const std::string &input = "",
-                           const std::vector<std::pair<std::string, std::string>> &env = {}) {
+qxjtest::ProcessResult QxjAt(const std::string &program, const std::vector<std::string> &args,
+                             const std::string &input = "",
+                             const std::vector<std::pair<std::string, std::string>> &env = {}) {
   std::vector<std::string> argv;
 #ifdef QXJ_CHILD_EMULATOR
   std::istringstream words(QXJ_CHILD_EMULATOR);
   for (std::string w; words >> w;) argv.push_back(w);
 #endif
-  argv.push_back(QXJ_QXJ_PATH);
+  argv.push_back(program);
   for (const std::string &a : args) argv.push_back(Expand(a));
   qxjtest::ProcessOptions options;
   options.input = input;
   options.env = env;
   return qxjtest::RunProcess(argv, options);
+}
+
+qxjtest::ProcessResult Qxj(const std::vector<std::string> &args, const std::string &input = "",
+                           const std::vector<std::pair<std::string, std::string>> &env = {}) {
+  return QxjAt(QXJ_QXJ_PATH, args, input, env);
 }
 
 std::string Joined(const std::vector<std::string> &args) {
@@ -341,6 +347,29 @@ TEST(QxjTest, HostControls) {
   const qxjtest::ProcessResult r =
       Qxj({"call", "ConcatBinaryStringsQXJ", "ab", "cd"}, "", {{"QXJ_PLUGIN", named}});
   EXPECT_EQ(r.out, "abcd\n") << r.err;
+}
+
+// An unpacked or installed qxj takes the library beside it before the one it was built
+// with: a file there that is no library makes the load fail with that file's name.
+TEST(QxjTest, TakesTheLibraryBesideIt) {
+  const qxjtest::TempFolder folder("qxj-beside-");
+  const std::string program = QXJ_QXJ_PATH;
+  const std::string plugin = QXJ_PLUGIN_PATH;
+  const std::string copy = folder.path() + "/" + program.substr(program.find_last_of("/\\") + 1);
+  const std::string beside = folder.path() + "/" + plugin.substr(plugin.find_last_of("/\\") + 1);
+  std::error_code ec;
+  std::filesystem::copy_file(program, copy, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add, ec);
+  std::ofstream(beside, std::ios::binary) << "not a library";
+  const qxjtest::ProcessResult r = QxjAt(copy, {"list"}, "", {{"QXJ_PLUGIN", ""}});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("qxj-beside-"), std::string::npos) << r.err;
+  // QXJ_PLUGIN still comes first.
+  const qxjtest::ProcessResult chosen =
+      QxjAt(copy, {"call", "ConcatBinaryStringsQXJ", "ab", "cd"}, "", {{"QXJ_PLUGIN", plugin}});
+  EXPECT_EQ(chosen.out, "abcd\n") << chosen.err;
 }
 
 #if !defined(_WIN32)
