@@ -78,10 +78,6 @@ inline unsigned char *EncodeOne(unsigned char b, const EscapeTable &table, unsig
   return p + e.length;
 }
 
-inline unsigned char EscapedByte(const unsigned char *digits) {
-  return static_cast<unsigned char>((kHexDigitValues[digits[0]] << 4) | kHexDigitValues[digits[1]]);
-}
-
 // Encodes from in[i] on to the end of the input.
 int32_t EncodeTail(const unsigned char *in, int32_t n, int32_t i, const EscapeTable &table,
                    unsigned char *p, unsigned char *out) {
@@ -214,6 +210,11 @@ int32_t EncodeSse2(const unsigned char *in, int32_t n, int32_t options, unsigned
   return EncodeTail(in, n, i, table, p, out);
 }
 
+
+// The byte of the two digits at `digits`.
+inline unsigned char EscapedByte(const unsigned char *digits) {
+  return static_cast<unsigned char>((kHexDigitValues[digits[0]] << 4) | kHexDigitValues[digits[1]]);
+}
 
 int32_t DecodeSse2(const unsigned char *in, int32_t n, bool plus_as_space, unsigned char *out) {
   const std::array<unsigned char, 256> &plain = kPlainBytes[plus_as_space ? 1 : 0];
