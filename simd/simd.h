@@ -29,7 +29,9 @@
     (defined(__x86_64__) || defined(__i386__))
 #define QXJ_SIMD_X86 1
 #include <immintrin.h>
-#elif !defined(QXJ_PLAIN_ONLY) && defined(__GNUC__) && defined(__aarch64__)
+#elif !defined(QXJ_PLAIN_ONLY) && defined(__GNUC__) && defined(__aarch64__) && \
+    !defined(__AARCH64EB__)
+// Little-endian only: the lane masks and pack controls read lane 0 as the low byte.
 #define QXJ_SIMD_NEON 1
 #include <arm_neon.h>
 #endif

@@ -52,7 +52,7 @@ TEST(SimdLevelTest, BestLevelIsSupportedAndHonoursTheSetting) {
   EXPECT_TRUE(qxj::SimdLevelSupported(SimdLevel::kSse2));  // part of x86-64
   EXPECT_FALSE(qxj::SimdLevelSupported(SimdLevel::kNeon));
 #endif
-#if defined(__aarch64__) && !defined(QXJ_PLAIN_ONLY)
+#if defined(__aarch64__) && !defined(__AARCH64EB__) && !defined(QXJ_PLAIN_ONLY)
   // Part of ARMv8-A: the kernel checks run every NEON form here.
   EXPECT_TRUE(qxj::SimdLevelSupported(SimdLevel::kNeon));
   EXPECT_FALSE(qxj::SimdLevelSupported(SimdLevel::kSse2));
