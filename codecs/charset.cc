@@ -1,11 +1,14 @@
 // Both directions index a table directly: byte to unit through the 256-entry table,
-// unit to byte through a 65536-entry index built from that table at compile time.
+// unit to byte through a 65536-entry index built from that table at compile time. The
+// decoders write UTF-8 themselves where the host would give the same string, and
+// otherwise hand the host UTF-16 units to convert.
 #include "codecs/charset.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 
+#include "codecs/charset_kernels.h"
 #include "codecs/charset_tables.h"
 #include "frame/byte_view.h"
 #include "frame/limits.h"
@@ -126,12 +129,35 @@ void WidenThrough(const CharsetTable &table, const unsigned char *bytes, int32_t
   for (; i < n; ++i) units[i] = table[bytes[i]];
 }
 
-REALstring DecodingTo(REALstring s, const CharsetTable &table) {
+// The decoded text written as UTF-8 by the plugin: the host's conversion of these
+// units (never a surrogate) gives the same bytes and label. Nil when that text would be
+// too long for a string, which the host's conversion could not hold either; `*built`
+// false when the caller should go the host's way after all (no room for the bound, or
+// the host did not build the string).
+REALstring DecodeToUTF8(const CharsetUtf8Table &table, const unsigned char *bytes, int32_t n,
+                        bool *built) {
+  *built = false;
+  ScratchBuffer out(CharsetToUtf8Bound(table, n), ScratchBuffer::kUninitialized);
+  if (!out.ok()) return nullptr;
+  const int64_t written = CharsetToUtf8(table, bytes, n, out.data());
+  *built = true;
+  if (written > kMaxStringLength) return nullptr;
+  REALstring result = BuildHostString(out.data(), static_cast<int32_t>(written), kEncodingUTF8);
+  *built = result != nullptr;
+  return result;
+}
+
+REALstring DecodingTo(REALstring s, const CharsetTable &table, const CharsetUtf8Table &utf8) {
   rbData view(s);
   const int32_t n = view.length();
   if (n == 0 || static_cast<int64_t>(n) + kBlockSlack > kMaxAllocation) return nullptr;
   const int64_t size = 2 * static_cast<int64_t>(n);
   if (size > kMaxStringLength || GrowthFailsBeforeEnd(n)) return nullptr;
+  if (BuildsUTF8Directly()) {
+    bool built;
+    REALstring result = DecodeToUTF8(utf8, view.data(), n, &built);
+    if (built) return result;
+  }
   ScratchBuffer out(size);
   if (!out.ok()) return nullptr;
   uint16_t *units = out.as<uint16_t>();
@@ -150,7 +176,7 @@ REALstring EncodingToISO8859(REALstring s) {
 }
 
 REALstring DecodingToISO8859(REALstring s) {
-  return qxj::DecodingTo(s, qxj::escapecharsISO8859);
+  return qxj::DecodingTo(s, qxj::escapecharsISO8859, qxj::kISO8859Utf8);
 }
 
 REALstring EncodingToCP1252(REALstring s) {
@@ -158,7 +184,7 @@ REALstring EncodingToCP1252(REALstring s) {
 }
 
 REALstring DecodingToCP1252(REALstring s) {
-  return qxj::DecodingTo(s, qxj::escapecharsCP1252);
+  return qxj::DecodingTo(s, qxj::escapecharsCP1252, qxj::kCP1252Utf8);
 }
 
 }  // extern "C"

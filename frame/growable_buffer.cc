@@ -1,10 +1,13 @@
 // Growable output buffers on relocatable handles: grow by what an append needs plus
-// 4096 bytes, and drop everything when a growth fails or would reach the limit.
+// 4096 bytes, and drop everything when a growth fails or would reach the limit. UTF-16
+// units are finished as UTF-8 written here where the host would give the same string.
 #include "frame/growable_buffer.h"
 
 #include <cstring>
 
+#include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
+#include "simd/utf_transcode.h"
 
 namespace qxj {
 namespace {
@@ -78,6 +81,29 @@ bool UnicodeStringHandle::Create(int32_t initial_capacity) {
 }
 
 REALstring UnicodeStringHandle::Finish() {
+  if (handle != nullptr && length >= 1 && BuildsUTF8Directly()) {
+    // The units as UTF-8, written here: what the host's conversion would make of them,
+    // unless they hold an unpaired surrogate, whose fate only the host decides. A text
+    // too long for a string is nil either way; any other failure goes the host's way.
+    ScratchBuffer utf8(Utf16ToUtf8Bound(length), ScratchBuffer::kUninitialized);
+    if (utf8.ok()) {
+      HLock(handle);
+      const int32_t written =
+          Utf16ToUtf8(reinterpret_cast<const uint16_t *>(*handle), length, utf8.data());
+      HUnlock(handle);
+      if (written >= 0) {
+        REALstring result =
+            written > kMaxStringLength ? nullptr : BuildHostString(utf8.data(), written, kEncodingUTF8);
+        if (result != nullptr || written > kMaxStringLength) {
+          DisposeHandle(handle);
+          handle = nullptr;
+          this->length = 0;
+          capacity = 0;
+          return result;
+        }
+      }
+    }
+  }
   return FinishBuffer(*this, 2 * static_cast<int64_t>(length), kEncodingUTF16);
 }
 

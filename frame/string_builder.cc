@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "frame/fast_paths.h"
 #include "frame/scratch_buffer.h"
 #include "frame/host_api.h"
 
@@ -70,6 +71,11 @@ REALstring REALBuildUnicodeString(const void *bytes, int64_t length, uint32_t en
     return UTF16StringToUTF8(utf16);
   }
   return BuildHostString(bytes, static_cast<int32_t>(length), encoding);
+}
+
+bool BuildsUTF8Directly() {
+  return FastPathsEnabled() && host::REALBuildString() != nullptr &&
+         host::REALSetStringEncoding() != nullptr && host::REALConvertString() != nullptr;
 }
 
 }  // namespace qxj

@@ -22,6 +22,13 @@ REALstring BuildHostString(const void *bytes, int32_t length, uint32_t encoding)
 // `bytes` null gives nil.
 REALstring REALBuildUnicodeString(const void *bytes, int64_t length, uint32_t encoding);
 
+// True when UTF-8 bytes the plugin writes itself, built with BuildHostString and the
+// label UTF-8, are the string REALBuildUnicodeString would make of the same text as
+// UTF-16 units without an unpaired surrogate: the fast paths are on and the host has
+// the three entry points that path goes through (building, tagging, converting).
+// Without one of them the host's path gives nil or another string, so callers keep it.
+bool BuildsUTF8Directly();
+
 }  // namespace qxj
 
 #endif  // QXJ_FRAME_STRING_BUILDER_H_

@@ -3,7 +3,9 @@
 // balance, the encoding label of its result, the range of its numeric result and,
 // where a plain model of the method exists (tests/models/), its exact result; on request
 // the same call is repeated on every other host variant and must give the same
-// result, and under a failing host service only the balance is checked.
+// result, and under a failing host service only the balance is checked. Every call is
+// also made on the same host's instance loaded with the fast paths off, which must
+// give the same result: the plugin's own conversions are the host's.
 //
 // Input: method byte, flags byte (host variant, non-zero tails, repeat on all hosts,
 // failing service), then the arguments in declaration order. A string argument is a
@@ -182,6 +184,23 @@ bool Same(const Value &a, const Value &b) {
   return false;
 }
 
+// Whether two instances must agree on a call: random bytes differ, and so may a
+// quoted-printable line length that each instance keeps from its own earlier calls.
+bool Comparable(const std::string &name, const std::vector<Value> &args) {
+  return name != "RandomBytesStringQXJ" &&
+         !(name == "EncodingToQuotedPrintableQXJ" && args.size() == 2 && args[1].i < 2);
+}
+
+[[noreturn]] void FastPathsDiffer(const qxjfuzz::Variant &v, size_t index,
+                                  const std::vector<Value> &args, const Value &fast,
+                                  const Value &host) {
+  Fail("\"%s\" differs with the fast paths off on the %s\n  arguments: %s\n  fast paths on: "
+       "%s\n  fast paths off: %s",
+       v.plugin->methods()[index].declaration.c_str(), v.name,
+       qxjfuzz::DescribeArgs(args).c_str(), qxjtest::Describe(fast).c_str(),
+       qxjtest::Describe(host).c_str());
+}
+
 // Keeps arguments whose honest result is huge from exhausting memory: such calls test
 // nothing but the allocator.
 void Bound(const std::string &name, std::vector<Value> &args) {
@@ -262,7 +281,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     c.fail_convert_string = fault == 2;
     c.fail_get_string_data = fault == 3;
     c.fail_new_memory_block = fault == 4;
-    CallTracked(v, index, args, arena, true);
+    const Value r = CallTracked(v, index, args, arena, true);
+    // A failing converter is the one fault the fast paths do not meet: they convert
+    // nothing, so there they give the result the host could not.
+    if (fault != 2 && Comparable(sig.name, args)) {
+      const Value h = CallTracked(*v.host_path, index, args, arena, true);
+      if (!Same(r, h)) FastPathsDiffer(v, index, args, r, h);
+    }
     c.fail_build_string = c.fail_convert_string = false;
     c.fail_get_string_data = c.fail_new_memory_block = false;
     qxjfuzz::Enter(variants[0], false);
@@ -271,6 +296,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   const Value r = CallTracked(v, index, args, arena);
   CheckResult(v, index, args, r);
+  if (Comparable(sig.name, args)) {
+    const Value h = CallTracked(*v.host_path, index, args, arena);
+    if (!Same(r, h)) FastPathsDiffer(v, index, args, r, h);
+  }
 
   if (sig.name == "StrCompCharactersQXJ" &&
       qxjhost::Encoding(args[0].s) == qxjhost::Encoding(args[1].s)) {
@@ -291,11 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
 
   // The host's version only changes how the plugin reaches the bytes, never the result.
-  // Random bytes and a quoted-printable line length kept from earlier calls differ.
-  const bool comparable = sig.name != "RandomBytesStringQXJ" &&
-                          !(sig.name == "EncodingToQuotedPrintableQXJ" && args.size() == 2 &&
-                            args[1].i < 2);
-  if (everywhere && comparable) {
+  if (everywhere && Comparable(sig.name, args)) {
     for (const qxjfuzz::Variant &w : variants) {
       if (&w == &v) continue;
       qxjfuzz::Enter(w, tail);

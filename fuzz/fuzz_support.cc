@@ -68,9 +68,13 @@ std::vector<Variant> LoadAll() {
     for (qxj::SimdLevel level : FuzzLevels())
       out.push_back({host.name, level, host.version, host.no_string_data, nullptr, {}});
   }
-  // The plugin reads QXJ_SIMD once, when it is loaded; each load is a fresh instance.
+  // The plugin reads QXJ_SIMD and QXJ_FAST_PATHS once, when it is loaded; each load is
+  // a fresh instance.
   const char *saved = std::getenv("QXJ_SIMD");
   const std::string outer = saved != nullptr ? saved : "";
+  const char *saved_fast = std::getenv("QXJ_FAST_PATHS");
+  const std::string outer_fast = saved_fast != nullptr ? saved_fast : "";
+  unsetenv("QXJ_FAST_PATHS");
   for (Variant &v : out) {
     qxjhost::Reset();
     qxjhost::config().version = v.version;
@@ -81,6 +85,13 @@ std::vector<Variant> LoadAll() {
     if (v.plugin == nullptr)
       Fail("cannot load the plugin for the %s at %s: %s", v.name, qxj::SimdLevelName(v.level),
            error.c_str());
+    setenv("QXJ_FAST_PATHS", "off", 1);
+    v.host_path.reset(new Variant{v.name, v.level, v.version, v.no_string_data, nullptr, {}, nullptr});
+    v.host_path->plugin = qxjhost::Plugin::Load(PluginPath(), &error);
+    unsetenv("QXJ_FAST_PATHS");
+    if (v.host_path->plugin == nullptr)
+      Fail("cannot load the plugin for the %s at %s with the fast paths off: %s", v.name,
+           qxj::SimdLevelName(v.level), error.c_str());
     if (v.plugin->methods().size() != 47)
       Fail("the %s registered %zu methods, not 47", v.name, v.plugin->methods().size());
     for (const qxjhost::Method &m : v.plugin->methods()) {
@@ -89,6 +100,10 @@ std::vector<Variant> LoadAll() {
         Fail("cannot parse the declaration \"%s\"", m.declaration.c_str());
       v.signatures.push_back(std::move(sig));
     }
+    v.host_path->signatures = v.signatures;
+    for (size_t i = 0; i < v.plugin->methods().size(); ++i)
+      if (v.host_path->plugin->methods()[i].declaration != v.plugin->methods()[i].declaration)
+        Fail("method %zu differs with the fast paths off", i);
     if (&v != &out[0]) {
       for (size_t i = 0; i < 47; ++i)
         if (v.plugin->methods()[i].declaration != out[0].plugin->methods()[i].declaration)
@@ -100,6 +115,7 @@ std::vector<Variant> LoadAll() {
   } else {
     unsetenv("QXJ_SIMD");
   }
+  if (saved_fast != nullptr) setenv("QXJ_FAST_PATHS", outer_fast.c_str(), 1);
   qxjhost::Reset();
   return out;
 }

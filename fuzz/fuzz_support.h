@@ -29,12 +29,16 @@ struct Variant {
   bool no_string_data;            // the host hides "PluginGetStringData"
   std::unique_ptr<qxjhost::Plugin> plugin;
   std::vector<qxjtest::Signature> signatures;  // parsed, in registration order
+  // The same host and level loaded with QXJ_FAST_PATHS=off, so that every text view and
+  // UTF-8 result goes through the host: each call must give there what it gives here.
+  std::unique_ptr<Variant> host_path;
 };
 
 // Newer (2013.03), 2012.5, older (2011.0), no version, and a newer host without the
 // string-data service, each at every processor level this machine supports (or only
 // at the level QXJ_FUZZ_SIMD names), host by host. Loaded on first use, one fresh
-// instance per host and level; aborts when the plugin cannot be loaded.
+// instance per host and level and one more with the fast paths off; aborts when the
+// plugin cannot be loaded.
 std::vector<Variant> &Variants();
 
 // The instance an input's flags byte chooses: the host by its low three bits, the
