@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compare/substring_kernels.h"
 #include "frame/byte_view.h"
 #include "frame/string_builder.h"
 
@@ -38,79 +39,6 @@ int64_t CountByte(const Byte *s, int64_t n, Byte c) {
     count += static_cast<int64_t>((pairs * 0x0001000100010001ULL) >> 48);
   }
   for (; i < n; ++i) count += s[i] == c;
-  return count;
-}
-
-// Start (less one) of the maximal suffix of x under the byte order, or under its
-// reverse, and that suffix's period.
-void MaximalSuffix(const Byte *x, int64_t m, bool reverse, int64_t *start, int64_t *period) {
-  int64_t ms = -1, j = 0, k = 1, p = 1;
-  while (j + k < m) {
-    const Byte a = x[j + k];
-    const Byte b = x[ms + k];
-    if (reverse ? a > b : a < b) {
-      j += k;
-      k = 1;
-      p = j - ms;
-    } else if (a == b) {
-      if (k != p) {
-        ++k;
-      } else {
-        j += p;
-        k = 1;
-      }
-    } else {
-      ms = j;
-      j = ms + 1;
-      k = p = 1;
-    }
-  }
-  *start = ms;
-  *period = p;
-}
-
-// Non-overlapping occurrences of x (m >= 1 bytes) in s (n >= m bytes), leftmost first.
-// Two-way matching: linear time, constant space. While nothing is known about the
-// window, memchr jumps to the next window whose last byte fits; each such scan starts
-// past the end of the window before, so the scans never overlap.
-int64_t CountPattern(const Byte *s, int64_t n, const Byte *x, int64_t m) {
-  int64_t ms1, p1, ms2, p2;
-  MaximalSuffix(x, m, false, &ms1, &p1);
-  MaximalSuffix(x, m, true, &ms2, &p2);
-  const int64_t ell = ms1 > ms2 ? ms1 : ms2;  // the left half is x[0..ell]
-  int64_t period = ms1 > ms2 ? p1 : p2;
-  const bool periodic = std::memcmp(x, x + period, static_cast<size_t>(ell + 1)) == 0;
-  if (!periodic) period = std::max(ell + 1, m - ell - 1) + 1;
-
-  const Byte tail = x[m - 1];
-  const int64_t last = n - m;
-  int64_t count = 0;
-  int64_t j = 0;
-  int64_t memory = -1;  // x[0..memory] is known to match the window
-  while (j <= last) {
-    if (memory < 0 && s[j + m - 1] != tail) {
-      const void *hit = std::memchr(s + j + m - 1, tail, static_cast<size_t>(last - j + 1));
-      if (hit == nullptr) break;
-      j = static_cast<const Byte *>(hit) - s - (m - 1);
-    }
-    int64_t i = std::max(ell, memory) + 1;
-    while (i < m && x[i] == s[i + j]) ++i;
-    if (i < m) {
-      j += i - ell;
-      memory = -1;
-      continue;
-    }
-    i = ell;
-    while (i > memory && x[i] == s[i + j]) --i;
-    if (i <= memory) {
-      ++count;
-      j += m;  // matches never overlap
-      memory = -1;
-    } else {
-      j += period;
-      memory = periodic ? m - period - 1 : -1;
-    }
-  }
   return count;
 }
 
@@ -157,7 +85,8 @@ int32_t CountOccurancesQXJ(REALstring s, REALstring find) {
   const int64_t n = haystack.empty() ? 0 : haystack.length();
   if (m == 0 || m > n) return 0;
   const int64_t count = m == 1 ? qxj::CountByte(haystack.data(), n, needle.data()[0])
-                               : qxj::CountPattern(haystack.data(), n, needle.data(), m);
+                               : qxj::CountOccurrences(haystack.data(), static_cast<int32_t>(n),
+                                                         needle.data(), static_cast<int32_t>(m));
   return static_cast<int32_t>(count);
 }
 
