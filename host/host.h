@@ -32,6 +32,13 @@ struct Config {
   bool fail_get_string_data = false;         // "PluginGetStringData" answers false
   bool fail_convert_string = false;          // "REALConvertString" answers nil
   std::array<unsigned char, 4> tail = {0, 0, 0, 0};  // bytes after every new text
+  // Lean: strings and string-data records are neither registered nor counted, and no
+  // entry-point call is counted, so that a call costs what a real host's would; strings
+  // stay real and their reference counts are still kept. A dead or foreign handle is
+  // then followed instead of being caught, and Take(), Imbalance() and CallCount() say
+  // nothing. For benchmarks and the qxj command; set it before the first string is
+  // made and leave it for the process (tests keep the full accounting).
+  bool lean = false;
 };
 
 // The current configuration. Reset() restores the defaults above.

@@ -3,7 +3,8 @@
 //
 // Every live string and object is in the registry; a handle that is not there is dead or
 // was never the host's, and any use of it is counted as a bad release instead of being
-// followed. The registry mutex guards membership and reference counts; the bytes of a
+// followed. In the lean mode (Config::lean) strings skip the registry and their
+// reference counts are atomic instead. The registry mutex guards membership and reference counts; the bytes of a
 // string never change after creation, so they are read without it.
 #ifndef QXJ_HOST_INTERNAL_H_
 #define QXJ_HOST_INTERNAL_H_
@@ -27,6 +28,7 @@ struct HostString {
   unsigned char *buffer;    // == record.storage; text at buffer + 1, 4 tail bytes after it
   void *allocation;         // what buffer lies in: the text is placed on a 64-byte line
   size_t mapping = 0;       // non-zero: allocation is a reserved mapping of this size
+  bool registered = false;  // made with the full accounting, so in the registry
 };
 
 enum class ObjectKind { kMemoryBlock, kException };

@@ -1,5 +1,6 @@
 // Host strings: creation, the registry of live handles, reference counts, and the
 // records that "PluginGetStringData" fills.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -47,12 +48,14 @@ std::mutex &RegistryMutex() {
 // Registers a string whose fields are filled in; false (and nothing registered) when
 // the registry cannot take it.
 static bool Register(HostString *h) {
+  if (config().lean) return true;
   try {
     std::lock_guard<std::mutex> lock(RegistryMutex());
     Strings().insert(h);
   } catch (...) {
     return false;
   }
+  h->registered = true;
   Counters &c = ThreadCounters();
   ++c.strings;
   ++c.string_refs;
@@ -90,6 +93,7 @@ HostString *MakeString(const void *bytes, size_t length, uint32_t encoding) {
 
 HostString *LiveString(REALstring s) {
   auto *h = reinterpret_cast<HostString *>(s);
+  if (config().lean) return h;
   {
     std::lock_guard<std::mutex> lock(RegistryMutex());
     if (Strings().count(h) != 0) return h;
@@ -100,6 +104,10 @@ HostString *LiveString(REALstring s) {
 
 bool LockStringRef(REALstring s) {
   auto *h = reinterpret_cast<HostString *>(s);
+  if (config().lean) {
+    std::atomic_ref<int32_t>(h->record.references).fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
   {
     std::lock_guard<std::mutex> lock(RegistryMutex());
     if (Strings().count(h) != 0) {
@@ -114,6 +122,17 @@ bool LockStringRef(REALstring s) {
 
 void UnlockStringRef(REALstring s) {
   auto *h = reinterpret_cast<HostString *>(s);
+  if (config().lean) {
+    if (std::atomic_ref<int32_t>(h->record.references).fetch_sub(1, std::memory_order_acq_rel) != 1)
+      return;
+    // One made before the switch is still in the registry.
+    if (h->registered) {
+      std::lock_guard<std::mutex> lock(RegistryMutex());
+      Strings().erase(h);
+    }
+    FreeString(h);
+    return;
+  }
   Counters &c = ThreadCounters();
   bool free_it = false;
   {
@@ -161,6 +180,18 @@ bool FillStringData(REALstring s, uint32_t encoding, REALstringData *out) {
     data = block;
     length = converted.size();
   }
+  if (config().lean) {
+    out->data = data;
+    out->length = static_cast<int32_t>(length);
+    out->encoding = encoding;
+    // The record itself says what to undo: the string whose storage it points into,
+    // or none for an owned copy.
+    static_assert(sizeof(HostString *) <= sizeof(out->reserved));
+    out->reserved[0] = 0;
+    out->reserved[1] = 0;
+    std::memcpy(out->reserved, &entry.string, sizeof entry.string);
+    return true;
+  }
   try {
     std::lock_guard<std::mutex> lock(RegistryMutex());
     Records().emplace(data, entry);
@@ -185,6 +216,14 @@ void DisposeStringData(REALstringData *rec) {
     return;
   }
   RecordEntry entry{nullptr, nullptr};
+  if (config().lean) {
+    std::memcpy(&entry.string, rec->reserved, sizeof entry.string);
+    if (entry.string != nullptr) UnlockStringRef(Handle(entry.string));
+    else std::free(const_cast<void *>(rec->data));
+    rec->data = nullptr;
+    rec->length = 0;
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(RegistryMutex());
     auto it = Records().find(rec->data);
@@ -258,6 +297,7 @@ uint32_t Encoding(REALstring s) {
 int32_t References(REALstring s) {
   if (s == nullptr) return 0;
   auto *h = reinterpret_cast<HostString *>(s);
+  if (config().lean) return std::atomic_ref<int32_t>(h->record.references).load();
   std::lock_guard<std::mutex> lock(RegistryMutex());
   return Strings().count(h) != 0 ? h->record.references : 0;
 }

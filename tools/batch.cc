@@ -13,6 +13,8 @@
 namespace qxjtool {
 
 int RunBatch(const qxjhost::Plugin &plugin, const BatchOptions &options) {
+  // Many calls in a row: without --check the host's per-call accounting is only cost.
+  if (!options.check) qxjhost::config().lean = true;
   int status = 0;
   std::string line;
   std::vector<std::string> words;

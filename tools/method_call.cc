@@ -90,8 +90,11 @@ void CallMethod(const qxjhost::Plugin &plugin, const std::string &name,
   }
   const qxjhost::Snapshot after = qxjhost::Take();
   const qxjhost::Value &r = out->result;
-  out->imbalance = qxjhost::Imbalance(before, after, r.type == 's' && r.s != nullptr ? 1 : 0,
-                                      r.type == 'm' && r.m != nullptr ? 1 : 0);
+  // The lean host keeps no accounting to check.
+  if (!qxjhost::config().lean) {
+    out->imbalance = qxjhost::Imbalance(before, after, r.type == 's' && r.s != nullptr ? 1 : 0,
+                                        r.type == 'm' && r.m != nullptr ? 1 : 0);
+  }
   out->exception = qxjhost::TakeException();
   ReleaseAll(&args);
 }
