@@ -2,7 +2,8 @@
 // runs every registered row. With --write-inputs=DIR it instead writes the inputs the
 // rows use to files, so that other programs can be timed on exactly the same bytes:
 // DIR/KIND_SIZE.txt for each input kind and size, DIR/pair_UNITS_a.txt and _b.txt for
-// the similarity pairs.
+// the similarity pairs. The host runs in its lean mode; --full-host gives it the
+// accounting the tests run under.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -99,9 +100,16 @@ double MemcpyRate(size_t size) {
 }  // namespace qxjbench
 
 int main(int argc, char **argv) {
+  // A real host keeps no test accounting; --full-host shows what it costs.
+  bool full_host = false;
+  int kept = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--write-inputs=", 15) == 0) return qxjbench::WriteInputs(argv[i] + 15);
+    if (std::strcmp(argv[i], "--full-host") == 0) full_host = true;
+    else argv[kept++] = argv[i];
   }
+  argc = kept;
+  qxjhost::config().lean = !full_host;
   std::string error;
   const char *path = std::getenv("QXJ_PLUGIN");
   std::unique_ptr<qxjhost::Plugin> plugin =
@@ -111,6 +119,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   qxjbench::g_plugin = plugin.get();
+  qxjbench::RegisterHostFloorBenchmarks();
   qxjbench::RegisterMethodBenchmarks();
   qxjbench::RegisterSimilarityBenchmarks();
   benchmark::Initialize(&argc, argv);

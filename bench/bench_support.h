@@ -35,6 +35,7 @@ double MemcpyRate(size_t size);
 double ThreadSeconds();
 
 // Each benchmark file registers its rows through one of these, called by main.
+void RegisterHostFloorBenchmarks();
 void RegisterMethodBenchmarks();
 void RegisterSimilarityBenchmarks();
 
