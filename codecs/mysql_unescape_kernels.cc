@@ -231,7 +231,7 @@ struct EscapesNeon {
   uint8x16_t value;           // the byte it stands for where it is
 };
 
-// The nibble lookups of Classify16, as table lookups.
+// As Classify16; a bit test gives the translated lanes without the inverted compare.
 inline EscapesNeon ClassifyNeon(uint8x16_t x) {
   const uint8x16_t nibble = vdupq_n_u8(0x0F);
   const uint8x16_t low = vandq_u8(x, nibble);
