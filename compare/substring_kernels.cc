@@ -109,7 +109,9 @@ struct Search {
       const int64_t p = base + std::countr_zero(mask);
       mask &= mask - 1;
       if (p < next) continue;
-      if (std::memcmp(s + p + 1, x + 1, static_cast<size_t>(m - 2)) == 0) {
+      // The byte after the first settles most candidates without a call.
+      if (s[p + 1] == x[1] &&
+          (m <= 3 || std::memcmp(s + p + 2, x + 2, static_cast<size_t>(m - 3)) == 0)) {
         ++count;
         next = p + m;
       } else {
