@@ -88,8 +88,10 @@ echo "load_after=$(cut -d' ' -f1-3 /proc/loadavg)" >>"$machine"
 # --- The report.
 doc="$root/docs/PERFORMANCE.md"
 [[ -n "$filter" ]] && { cp "$doc" "$out/PERFORMANCE.md" 2>/dev/null || true; doc="$out/PERFORMANCE.md"; }
+# The rates of the report this run replaces, for the check that no row got slower.
+cp "$doc" "$out/previous.md" 2>/dev/null || : >"$out/previous.md"
 report=(/usr/bin/python3 "$root/bench/report.py" --bench "$out/bench.json" --peers "$out/peers.tsv"
-  --machine "$machine" --doc "$doc" --missed "$out/missed.txt"
+  --machine "$machine" --doc "$doc" --missed "$out/missed.txt" --previous "$out/previous.md"
   --command "bench/compare.sh${1:+ $1}  (min time ${min_time} s, ${repetitions} repetitions, median)")
 "${report[@]}"
 # Profiles of the rows that miss a goal, when perf is at hand.

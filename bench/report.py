@@ -22,6 +22,23 @@ BULK = re.compile(r"^(ConcatBinaryStrings\d|String(AND|OR|XOR|XOR2)(/key16)?|"
                   r"ReplaceNonPrintableCharacters|EncodingToHex|DecodingFromHex|"
                   r"DecodingFromURL(/options1)?|DecodingFromMySQL|_yDecode(String|Memory))$")
 BULK_GOAL = 0.25
+GROWTH_GOAL = 0.5  # 16 MiB rate over 64 KiB rate, for the bulk rows, less the host's share
+UTF8_GOAL = 1.5    # a UTF-8-input row's time over its method's row on its own encoding
+NOISE = 0.75       # a row below this share of its rate in the report before counts as slower
+
+# Rates (bytes/s at 64 KiB and 16 MiB) of the report before the in-plugin transcoding
+# and search work began, for the goals set against them.
+BEFORE = {
+    "CountOccurances": (1.04e9, 866e6),
+    "DecodingFromISO8859": (174e6, 90.1e6),
+    "DecodingFromCP1252": (161e6, 77e6),
+}
+FACTOR_GOALS = (("DecodingFromISO8859", 10.0), ("DecodingFromCP1252", 10.0),
+                ("CountOccurances", 5.0))
+HTML_PEER, HTML_GOAL = "php html_entity_decode", 2.0
+
+# The host floor row that holds a bulk row's share of host work: its result's size.
+FLOOR_OF = {"EncodingToHex": "HostFloor/bytes2x"}
 EDIT_GOAL = 20.0   # x the rolling-row programme, at 4,096 and 10,000 units
 JARO_GOAL = 30.0   # x the textbook Jaro-Winkler, at 4,096 units
 
@@ -98,13 +115,83 @@ def fastest_peer(peers, label, size):
     return None
 
 
+def parse_rate(cell):
+    m = re.match(r"([\d.]+) (GB|MB|kB|B)/s$", cell.strip())
+    if not m:
+        return None
+    return float(m.group(1)) * {"GB": 1e9, "MB": 1e6, "kB": 1e3, "B": 1}[m.group(2)]
+
+
+def previous_rates(doc):
+    """{label: {size: rate}} from the method tables of the report being replaced."""
+    found = {}
+    if BEGIN not in doc:
+        return found
+    for line in doc.split(BEGIN, 1)[1].split(END, 1)[0].splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) < 5 or not line.startswith("| ") or cells[0] in ("row",):
+            continue
+        rates = [parse_rate(c) for c in cells[2:5]]
+        if any(r is not None for r in rates):
+            found[cells[0]] = {s: r for s, r in zip(SIZES, rates) if r is not None}
+    return found
+
+
+def floor_section(rows, lines):
+    """The host's own cost of what a call needs, before the methods."""
+    lines += [
+        "The reference host's own share of a call, through the entry points the plugin "
+        "uses (host in its lean mode, as for every row here): *bytes* takes a byte view of "
+        "the argument and builds a result of the same size from it, *bytes2x* one of twice "
+        "the size (the hex encoder's), *UTF16view* takes a UTF-16 view of UTF-8 text (the "
+        "host's conversion, what every UTF-8-input row of a UTF-16 reader pays) and builds "
+        "a result of the view's size, *textviews8* takes two 8-unit UTF-16 views of UTF-8 "
+        "words (a similarity call on short words). A method's row is its own work plus "
+        "about this much.",
+        "",
+        "| host floor | what | 64 B | 64 KiB | 16 MiB | time at 64 B | time at 16 MiB |",
+        "|---|---|---|---|---|---|---|",
+    ]
+    table = collections.OrderedDict()
+    for name, b in rows.items():
+        label, size = split_name(name)
+        if label.startswith("HostFloor"):
+            table.setdefault(label, {})[size] = b
+    for label, by_size in table.items():
+        any_b = next(iter(by_size.values()))
+        if "error" in any_b:
+            continue
+        if "items_per_second" in any_b and "bytes_per_second" not in any_b:
+            lines.append(f"| {label} | {any_b.get('label', '')} | "
+                         f"{count(any_b['items_per_second'], 'calls/s')} | – | – | "
+                         f"{fmt_time(1 / any_b['items_per_second'])} | – |")
+            continue
+        def time_at(s):
+            b = by_size.get(s)
+            return fmt_time(b["input_bytes"] / b["bytes_per_second"]) if b else "–"
+        lines.append(f"| {label} | {any_b.get('label', '')} | " +
+                     " | ".join(rate(by_size[s]["bytes_per_second"]) if s in by_size else "–"
+                                for s in SIZES) +
+                     f" | {time_at(64)} | {time_at(16 << 20)} |")
+    lines.append("")
+
+
+def is_utf8_row(by_size):
+    b = next(iter(by_size.values()))
+    return " UTF-8" in b.get("label", "") and "error" not in b
+
+
 def method_section(rows, peers, lines):
     table = collections.OrderedDict()
     for name, b in rows.items():
         label, size = split_name(name)
-        if label.startswith(("JaroWinkler", "LevenshteinDistance", "EditDistance")):
+        if label.startswith(("JaroWinkler", "LevenshteinDistance", "EditDistance", "HostFloor")):
             continue
         table.setdefault(label, {})[size] = b
+    # UTF-8 input first: it is what users' strings are.
+    table = collections.OrderedDict(
+        [(k, v) for k, v in table.items() if is_utf8_row(v)] +
+        [(k, v) for k, v in table.items() if not is_utf8_row(v)])
     lines += [
         "Rates are bytes read per second of CPU time (every argument counted; the random "
         "generator counts the bytes it makes). ×memcpy is the rate over that of a memcpy of "
@@ -112,13 +199,14 @@ def method_section(rows, peers, lines):
         "growth). ×peer is the fastest peer's time per call over the method's, on the same "
         "bytes (above 1: the method is faster); rows with UTF-8 or UTF-16 input are compared "
         "with the peers of their method. Rows marked *calls/s* do a fixed amount of work per "
-        "call.",
+        "call. The rows with UTF-8 input come first; the first word of *input* is the "
+        "kind of text, the second its encoding.",
         "",
         "| row | input | 64 B | 64 KiB | 16 MiB | 16M/64K | ×memcpy 64 KiB | ×memcpy 16 MiB "
         "| fastest peer | ×peer 64 KiB | ×peer 16 MiB |",
         "|---|---|---|---|---|---|---|---|---|---|---|",
     ]
-    verdicts = {"peer": [], "bulk": []}
+    verdicts = {"peer": [], "bulk": [], "rates": {}, "peer_by_name": {}}
     for label, by_size in table.items():
         any_b = next(iter(by_size.values()))
         if "error" in any_b:
@@ -136,6 +224,14 @@ def method_section(rows, peers, lines):
                          " | – | – | – | – | – | – |")
             continue
         rates = {s: by_size[s]["bytes_per_second"] for s in SIZES if s in by_size}
+        verdicts["rates"][label] = rates
+        for size in (65536, 16 << 20):
+            b = by_size.get(size)
+            for job in peer_jobs(label):
+                for p in peers.get((job, size), []):
+                    if b and p[0] == HTML_PEER:
+                        verdicts["peer_by_name"][(label, size)] = p[1] / (
+                            b["input_bytes"] / b["bytes_per_second"])
         vs = {s: by_size[s].get("vs_memcpy") for s in SIZES if s in by_size}
         growth = (rates[16 << 20] / rates[65536]) if 65536 in rates and (16 << 20) in rates else None
         peer_cells, peer_name = [], "–"
@@ -240,7 +336,98 @@ def fmt_time(s):
     return f"{s / 1e-9:.3g} ns"
 
 
-def goals_section(verdicts, sim, lines):
+def floor_seconds(rows, label, size):
+    b = rows.get(f"{label}/{size}")
+    if not b or "bytes_per_second" not in b:
+        return None
+    return b["input_bytes"] / b["bytes_per_second"]
+
+
+def transcoding_goals(verdicts, rows, previous, lines, to_profile):
+    """The goals of the in-plugin transcoding, search and big-input work."""
+    rates = verdicts["rates"]
+    sizes = ((65536, "64 KiB"), (16 << 20, "16 MiB"))
+    # UTF-8 input within 1.5x of the same method on its own encoding.
+    pairs = [(l, l[:-5]) for l in rates if l.endswith("/UTF8") and l[:-5] in rates]
+    far = []
+    for utf8, own in pairs:
+        r = {s: rates[own][s] / rates[utf8][s] for s, _ in sizes
+             if s in rates[own] and s in rates[utf8]}
+        if r and max(r.values()) > UTF8_GOAL:
+            far.append((utf8, own, r))
+    word = "met" if not far else "missed"
+    lines.append(f"- **UTF-8-input rows within {UTF8_GOAL}× of the same method on its own "
+                 f"encoding: {word}** ({len(pairs) - len(far)} of {len(pairs)} rows)" +
+                 (":" if far else "."))
+    for utf8, own, r in far:
+        to_profile.append(f"{utf8}/{max(r, key=r.get)}")
+        lines.append(f"  - {utf8}: " + ", ".join(
+            f"{ratio(v)}× slower than {own} at {n}" for s, n in sizes if (v := r.get(s))))
+    for label, goal in FACTOR_GOALS:
+        if label not in rates or label not in BEFORE:
+            lines.append(f"- {label} at ≥ {goal:.0f}× the rate before: not measured.")
+            continue
+        got = {n: rates[label][s] / BEFORE[label][i] for i, (s, n) in enumerate(sizes)
+               if s in rates[label]}
+        ok = all(v >= goal for v in got.values())
+        lines.append(f"- **{label} at ≥ {goal:.0f}× the rate before "
+                     f"({', '.join(rate(v) for v in BEFORE[label])}): "
+                     f"{'met' if ok else 'missed'}** (" +
+                     ", ".join(f"{ratio(v)}× at {n}" for n, v in got.items()) + ").")
+        if not ok:
+            to_profile.append(f"{label}/{16 << 20}")
+    html = {(l, s): v for (l, s), v in verdicts["peer_by_name"].items()
+            if l.startswith("DecodingFromHTML")}
+    if html:
+        ok = all(v >= HTML_GOAL for v in html.values())
+        lines.append(f"- **DecodingFromHTML at ≥ {HTML_GOAL:.0f}× {HTML_PEER}: "
+                     f"{'met' if ok else 'missed'}** (" + ", ".join(
+                         f"{l} {ratio(v)}× at {'64 KiB' if s == 65536 else '16 MiB'}"
+                         for (l, s), v in sorted(html.items())) + ").")
+        to_profile += [f"{l}/{s}" for (l, s), v in html.items() if v < HTML_GOAL]
+    # Bulk rows at 16 MiB against their own 64 KiB rate, the host's share taken out.
+    low = []
+    bulk = [l for l, _ in verdicts["bulk"]]
+    for label in bulk:
+        r = rates.get(label, {})
+        if 65536 not in r or (16 << 20) not in r:
+            continue
+        growth = r[16 << 20] / r[65536]
+        if growth >= GROWTH_GOAL:
+            continue
+        floor = FLOOR_OF.get(label, "HostFloor/bytes")
+        own = {}
+        for s in (65536, 16 << 20):
+            b = rows.get(f"{label}/{s}")
+            f = floor_seconds(rows, floor, s)
+            t = b["input_bytes"] / b["bytes_per_second"]
+            own[s] = (t - f) / b["input_bytes"] if f is not None and t > f else None
+        own_growth = (own[65536] / own[16 << 20]) if own[65536] and own[16 << 20] else None
+        low.append((label, growth, floor, own_growth))
+    really = [x for x in low if x[3] is None or x[3] < GROWTH_GOAL]
+    lines.append(f"- **Bulk rows at 16 MiB ≥ {GROWTH_GOAL}× their 64 KiB rate, apart from "
+                 f"the host floor's share: {'met' if not really else 'missed'}** "
+                 f"({len(bulk) - len(really)} of {len(bulk)} rows)" + (":" if low else "."))
+    for label, growth, floor, own_growth in low:
+        verdict = "so met" if own_growth is not None and own_growth >= GROWTH_GOAL else "missed"
+        if verdict == "missed":
+            to_profile.append(f"{label}/{16 << 20}")
+        lines.append(f"  - {label}: {ratio(growth)}× as the call; less {floor}, "
+                     f"{ratio(own_growth)}× ({verdict})")
+    # No row slower than in the report before, beyond the noise.
+    slower = []
+    for label, r in rates.items():
+        before = previous.get(label, {})
+        for s, n in ((64, "64 B"), *sizes):
+            if s in r and s in before and r[s] < NOISE * before[s]:
+                slower.append(f"{label} at {n} ({rate(r[s])} against {rate(before[s])})")
+    if previous:
+        lines.append(f"- **No row slower than in the report before by more than the noise "
+                     f"(below {NOISE}× its rate): {'met' if not slower else 'missed'}**" +
+                     (" by " + "; ".join(slower) + "." if slower else "."))
+
+
+def goals_section(verdicts, sim, lines, rows=None, previous=None):
     """Writes the verdicts; returns the benchmark rows worth profiling, worst size each."""
     to_profile = []
     lines += ["### Goals", ""]
@@ -290,6 +477,8 @@ def goals_section(verdicts, sim, lines):
         if not ok:
             method = "LevenshteinDistance" if name == "Edit distance" else "JaroWinklerDistance"
             to_profile += [f"{method}/{u}" for u, v in results if v < goal]
+    if rows is not None:
+        transcoding_goals(verdicts, rows, previous or {}, lines, to_profile)
     lines.append("")
     return list(dict.fromkeys(to_profile))
 
@@ -320,9 +509,15 @@ def main():
     ap.add_argument("--command", required=True)
     ap.add_argument("--missed", help="file to list the rows that miss a goal in")
     ap.add_argument("--profiles", help="folder of bench/profile.sh outputs, ROW_SIZE.txt")
+    ap.add_argument("--previous", help="the report before this run (default: --doc as it is)")
     args = ap.parse_args()
 
     context, rows = load_bench(args.bench)
+    try:
+        with open(args.previous or args.doc) as f:
+            previous = previous_rates(f.read())
+    except FileNotFoundError:
+        previous = {}
     peers = load_peers(args.peers)
     machine = dict(line.rstrip("\n").split("=", 1) for line in open(args.machine) if "=" in line)
 
@@ -350,12 +545,14 @@ def main():
                     if f"memcpy/{s}" in rows and "bytes_per_second" in rows[f"memcpy/{s}"])
         + ".",
         "",
-        "### Methods", "",
+        "### The host's share", "",
     ]
+    floor_section(rows, lines)
+    lines += ["### Methods", ""]
     verdicts = method_section(rows, peers, lines)
     lines += ["### Similarity metrics", ""]
     sim = similarity_section(rows, peers, lines)
-    missed = goals_section(verdicts, sim, lines)
+    missed = goals_section(verdicts, sim, lines, rows, previous)
     if args.missed:
         with open(args.missed, "w") as f:
             f.write("".join(row + "\n" for row in missed))
