@@ -1,13 +1,16 @@
-// rbText: lazily made ASCII, UTF-8, UTF-16 and UTF-32 forms of one string argument.
+// rbText: lazily made ASCII, UTF-8, UTF-16 and UTF-32 forms of one string argument,
+// from the host's converter or, where the stored bytes decide them, made here.
 #include "frame/text_view.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "frame/byte_view.h"
+#include "frame/fast_paths.h"
 #include "frame/limits.h"
 #include "frame/string_builder.h"
 #include "frame/host_api.h"
+#include "simd/utf_transcode.h"
 
 namespace qxj {
 
@@ -23,6 +26,65 @@ void ReadInPlace(REALstring s, const char **data, int32_t *length) {
   const REALstringRecord *record = reinterpret_cast<const REALstringRecord *>(s);
   *data = reinterpret_cast<const char *>(record->storage + 1);
   *length = record->length > 0 ? record->length : 0;
+}
+
+// Where a form is made at `threshold` from the string-data service and below it by
+// the converter, whether that way reaches the host's converter at all: the service
+// converts inside the host; without it the plugin's own copy and the older hosts'
+// views convert through "REALConvertString". Only then is the host's answer the
+// conversion of the stored bytes, and so what the view may make itself.
+bool ReachesConverter(double threshold) {
+  if (HostVersion() >= threshold && host::PluginGetStringData() != nullptr) return true;
+  return host::REALConvertString() != nullptr;
+}
+
+// A string's stored bytes, read as a view at `threshold` reads its text: through the
+// string-data service from the threshold up, in place below it. The record, if any,
+// is released with the object unless a view keeps it.
+class StoredBytes {
+ public:
+  StoredBytes(REALstring s, double threshold) {
+    if (HostVersion() >= threshold) {
+      owner_ = REALGetStringData(s, kEncodingRawBytes, &record_);
+      if (owner_ == RecordOwner::kNone || record_.data == nullptr) return;
+      data_ = static_cast<const unsigned char *>(record_.data);
+      length_ = record_.length > 0 ? record_.length : 0;
+    } else {
+      const char *data;
+      ReadInPlace(s, &data, &length_);
+      data_ = reinterpret_cast<const unsigned char *>(data);
+    }
+  }
+  ~StoredBytes() { ReleaseStringData(&record_, owner_); }
+  StoredBytes(const StoredBytes &) = delete;
+  StoredBytes &operator=(const StoredBytes &) = delete;
+
+  // Null when the host gave no bytes.
+  const unsigned char *data() const { return data_; }
+  int32_t length() const { return length_; }
+  // Hands the record to a view that points into it.
+  void Keep(REALstringData *record, RecordOwner *owner) {
+    *record = record_;
+    *owner = owner_;
+    owner_ = RecordOwner::kNone;
+  }
+
+ private:
+  REALstringData record_{};
+  RecordOwner owner_ = RecordOwner::kNone;
+  const unsigned char *data_ = nullptr;
+  int32_t length_ = 0;
+};
+
+// A byte-order mark, or the swapped one, first: the host's converter decides whether
+// it stays, so such text is left to it.
+bool StartsWithMark(const uint16_t *units, int32_t n) {
+  return n >= 1 && (units[0] == 0xFEFF || units[0] == 0xFFFE);
+}
+
+// A zero-filled block of `size` bytes, or null when it is too large or memory runs out.
+void *ZeroedBlock(int64_t size) {
+  return size <= kMaxAllocation ? std::calloc(static_cast<size_t>(size), 1) : nullptr;
 }
 
 }  // namespace
@@ -42,6 +104,7 @@ rbText::rbText(REALstring s) {
     // Without "REALLockString" the view takes no reference, so it must drop none.
     if (REALLockStringFn lock = host::REALLockString()) lock(s);
     else base_is_borrowed_ = true;
+    if (get_encoding != nullptr && FastPathsEnabled()) base_encoding_ = get_encoding(s);
   }
   ascii_length_ = utf8_length_ = utf16_length_ = utf32_length_ = -1;
 }
@@ -64,6 +127,7 @@ rbText::~rbText() {
 void rbText::Clear() {
   base_ = nullptr;
   base_is_borrowed_ = false;
+  base_encoding_ = kEncodingRawBytes;
   converted_ascii_ = converted_utf8_ = converted_utf16_ = nullptr;
   ascii_length_ = utf8_length_ = utf16_length_ = utf32_length_ = 0;
   ascii_ = utf8_ = EmptyBytes();
@@ -115,17 +179,109 @@ void rbText::ConvertBytes(uint32_t encoding, const char **data, int32_t *length,
   *data = copy;
 }
 
+// All-ASCII text is its own ASCII form: UTF-8 bytes as they are (in place where a
+// zero follows them), UTF-16 units narrowed, which is what their UTF-8 form is when it
+// has one byte per unit.
+bool rbText::ASCIIFromStored() {
+  if (base_encoding_ != kEncodingUTF8 && base_encoding_ != kEncodingUTF16) return false;
+  if (!ReachesConverter(2012.0)) return false;
+  StoredBytes stored(base_, 2012.0);
+  const int32_t n = stored.length();
+  if (stored.data() == nullptr || n < 1) return false;
+  if (base_encoding_ == kEncodingUTF8) {
+    if (!IsAsciiBytes(stored.data(), n)) return false;
+    if (stored.data()[n] == 0) {
+      stored.Keep(&record_ascii_, &owner_ascii_);
+      ascii_ = reinterpret_cast<const char *>(stored.data());
+      ascii_length_ = n;
+      return true;
+    }
+    char *copy = static_cast<char *>(ZeroedBlock(static_cast<int64_t>(n) + 4));
+    if (copy == nullptr) return false;
+    std::memcpy(copy, stored.data(), static_cast<size_t>(n));
+    owned_ascii_ = copy;
+    ascii_ = copy;
+    ascii_length_ = n;
+    return true;
+  }
+  if (n % 2 != 0) return false;
+  const int32_t units = n / 2;
+  unsigned char *bytes =
+      static_cast<unsigned char *>(ZeroedBlock(Utf16ToUtf8Bound(units) + 4));
+  if (bytes == nullptr) return false;
+  const int32_t written =
+      Utf16ToUtf8(reinterpret_cast<const uint16_t *>(stored.data()), units, bytes);
+  if (written != units) {
+    std::free(bytes);
+    return false;
+  }
+  bytes[written] = 0;
+  owned_ascii_ = reinterpret_cast<char *>(bytes);
+  ascii_ = owned_ascii_;
+  ascii_length_ = written;
+  return true;
+}
+
+bool rbText::UTF8FromStored() {
+  if (base_encoding_ != kEncodingUTF16 || !ReachesConverter(2012.0)) return false;
+  StoredBytes stored(base_, 2012.0);
+  const int32_t n = stored.length();
+  // An odd byte at the end is a broken unit, for the host to deal with.
+  if (stored.data() == nullptr || n < 2 || n % 2 != 0) return false;
+  const int32_t units = n / 2;
+  uint16_t first;
+  std::memcpy(&first, stored.data(), 2);
+  if (StartsWithMark(&first, 1)) return false;
+  unsigned char *bytes =
+      static_cast<unsigned char *>(ZeroedBlock(Utf16ToUtf8Bound(units) + 4));
+  if (bytes == nullptr) return false;
+  const int32_t written =
+      Utf16ToUtf8(reinterpret_cast<const uint16_t *>(stored.data()), units, bytes);
+  if (written < 0) {
+    std::free(bytes);
+    return false;
+  }
+  std::memset(bytes + written, 0, 4);
+  owned_utf8_ = reinterpret_cast<char *>(bytes);
+  utf8_ = owned_utf8_;
+  utf8_length_ = written;
+  return true;
+}
+
+bool rbText::UTF16FromStored() {
+  if (base_encoding_ != kEncodingUTF8 || !ReachesConverter(2013.0)) return false;
+  StoredBytes stored(base_, 2013.0);
+  const int32_t n = stored.length();
+  if (stored.data() == nullptr || n < 1) return false;
+  // One unit per byte at most, and a zero unit after them.
+  uint16_t *units = static_cast<uint16_t *>(ZeroedBlock(2 * (Utf8ToUtf16Bound(n) + 1)));
+  if (units == nullptr) return false;
+  const int32_t written = Utf8ToUtf16(stored.data(), n, units);
+  if (written < 0 || StartsWithMark(units, written)) {
+    std::free(units);
+    return false;
+  }
+  units[written] = 0;
+  owned_utf16_ = units;
+  utf16_ = units;
+  utf16_length_ = written;
+  return true;
+}
+
 void rbText::ConvertASCII() {
+  if (ASCIIFromStored()) return;
   ConvertBytes(kEncodingASCII, &ascii_, &ascii_length_, &converted_ascii_, &owned_ascii_,
                &record_ascii_, &owner_ascii_);
 }
 
 void rbText::ConvertUTF8() {
+  if (UTF8FromStored()) return;
   ConvertBytes(kEncodingUTF8, &utf8_, &utf8_length_, &converted_utf8_, &owned_utf8_,
                &record_utf8_, &owner_utf8_);
 }
 
 void rbText::ConvertUTF16() {
+  if (UTF16FromStored()) return;
   const char *data;
   int32_t bytes;
   Fetch(kEncodingUTF16, 2013.0, &data, &bytes, &converted_utf16_, &record_utf16_,

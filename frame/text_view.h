@@ -6,6 +6,11 @@
 // A RawBytes argument is read as Mac Roman. The UTF-16 form (and so the UTF-32 form)
 // drops a leading 0xFEFF and then a leading 0xFFFE. Missing entry points or failed
 // allocations leave a form empty; nothing is ever raised.
+// Where the stored bytes alone decide a form (UTF-16 units of valid UTF-8, UTF-8 of
+// UTF-16 without an unpaired surrogate, ASCII of all-ASCII UTF-8 or UTF-16, none of
+// them starting with a byte-order mark) and the host would reach its converter for it,
+// the view makes that form itself instead of asking the host; everything else is the
+// host's to convert.
 #ifndef QXJ_FRAME_TEXT_VIEW_H_
 #define QXJ_FRAME_TEXT_VIEW_H_
 
@@ -52,8 +57,13 @@ class rbText {
   void Fetch(uint32_t encoding, double threshold, const char **data, int32_t *bytes,
              REALstring *converted, REALstringData *record, RecordOwner *owner);
   void ConvertUTF32();
+  // The plugin's own forms: true when made, false to leave the form to the host.
+  bool ASCIIFromStored();
+  bool UTF8FromStored();
+  bool UTF16FromStored();
 
   REALstring base_;
+  uint32_t base_encoding_;  // the argument's label where the views may read it themselves
   bool base_is_borrowed_;  // no reference was taken on the argument
   REALstring converted_ascii_, converted_utf8_, converted_utf16_;
   int32_t ascii_length_, utf8_length_, utf16_length_, utf32_length_;
