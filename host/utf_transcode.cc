@@ -1,7 +1,8 @@
 // Each conversion is one loop over the source: runs of ASCII (between UTF-16 and UTF-32,
 // of BMP characters) move 16 units at a time, everything else is decoded to a code point
 // and encoded again. The output is sized for the worst case up front, so the loop never
-// checks for room.
+// checks for room. Valid UTF-8 to UTF-16 and back go through the vector layer's
+// validating kernels first, and come here only when the kernels find them invalid.
 #include "host/utf_transcode.h"
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "abi/abi.h"
+#include "simd/utf_transcode.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -399,6 +401,35 @@ bool FindPair(uint32_t from, uint32_t to, Pair *pair) {
   }
 }
 
+// Valid UTF-8 to UTF-16 and back, the pairs nearly every string takes, go through the
+// vector layer's validating kernels: on valid input the rules above give exactly the
+// kernels' result. False (with *out unspecified) when the pair is another, the input is
+// not valid or too long for them; the loops above then decide, bad input included.
+bool ValidTranscode(std::string_view bytes, uint32_t from, uint32_t to, std::string *out) {
+  const Byte *in = reinterpret_cast<const Byte *>(bytes.data());
+  if (from == kEncodingUTF8 && to == kEncodingUTF16) {
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
+    const int32_t n = static_cast<int32_t>(bytes.size());
+    out->resize(2 * static_cast<size_t>(qxj::Utf8ToUtf16Bound(n)));
+    const int32_t units = qxj::Utf8ToUtf16(in, n, reinterpret_cast<uint16_t *>(out->data()));
+    if (units < 0) return false;
+    out->resize(2 * static_cast<size_t>(units));
+    return true;
+  }
+  if (from == kEncodingUTF16 && to == kEncodingUTF8) {
+    // An odd byte at the end is malformed, and only the loops above know what it gives.
+    if (bytes.size() % 2 != 0 || bytes.size() / 2 > static_cast<size_t>(INT32_MAX)) return false;
+    const int32_t n = static_cast<int32_t>(bytes.size() / 2);
+    out->resize(static_cast<size_t>(qxj::Utf16ToUtf8Bound(n)));
+    const int32_t written = qxj::Utf16ToUtf8(reinterpret_cast<const uint16_t *>(in), n,
+                                             reinterpret_cast<Byte *>(out->data()));
+    if (written < 0) return false;
+    out->resize(static_cast<size_t>(written));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool HandTranscodes(uint32_t from, uint32_t to) {
@@ -411,6 +442,7 @@ bool HandTranscode(std::string_view bytes, uint32_t from, uint32_t to, std::stri
   out->clear();
   if (!FindPair(from, to, &pair)) return false;
   if (bytes.empty()) return true;
+  if (ValidTranscode(bytes, from, to, out)) return true;
   // Computed in 64 bits: four bytes per source byte passes 4 GiB, which a 32-bit
   // size_t would wrap into a buffer too small for the loop that trusts it.
   const uint64_t size = bytes.size();

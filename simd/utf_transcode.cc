@@ -1,12 +1,16 @@
 // UTF-8 and UTF-16 loops. The plain loops are the rule: one character at a time, every
 // check written out. The vector loops move whole blocks while they hold only ASCII
-// (sixteen bytes with SSE2 and NEON, thirty-two with AVX2) and hand each block that does
-// not to the plain character step, up to the next block edge; the tail is the plain
-// loop's. SSSE3 has no form of its own and runs SSE2's.
+// (sixteen bytes or units with SSE2, SSSE3 and NEON, thirty-two with AVX2), and blocks
+// made only of two-byte characters, or with a byte shuffle (SSSE3, AVX2, NEON) only of
+// three-byte ones, as such; UTF-16 blocks of ASCII and two-byte letters mixed are
+// left-packed. A block of any other shape goes to the plain character step up to the
+// next block edge, which is also where every error is found; the tail is the plain
+// loop's.
 #include "simd/utf_transcode.h"
 
 #include <cstring>
 
+#include "simd/left_pack.h"
 #include "simd/simd.h"
 
 namespace qxj {
@@ -124,6 +128,457 @@ bool AsciiTail(const unsigned char *in, int32_t n, int32_t i) {
   return all < 0x80;
 }
 
+// The plain character steps from in[*i] until the block of `block` bytes (units) that
+// starts there is passed, so that the vector loops resume at a character edge.
+inline bool Utf8Steps(const unsigned char *in, int32_t n, int32_t *i, uint16_t *out, int32_t *o,
+                      int32_t block) {
+  const int32_t stop = *i + block;
+  while (*i < stop && *i < n) {
+    if (!Utf8Step(in, n, i, out, o)) return false;
+  }
+  return true;
+}
+
+inline bool Utf16Steps(const uint16_t *in, int32_t n, int32_t *i, unsigned char *out,
+                       int64_t *o, int32_t block) {
+  const int32_t stop = *i + block;
+  while (*i < stop && *i < n) {
+    if (!Utf16Step(in, n, i, out, o)) return false;
+  }
+  return true;
+}
+
+#if defined(QXJ_SIMD_X86)
+// Sixteen bytes that are eight two-byte characters (Greek, Cyrillic, Hebrew, Arabic
+// runs) to eight units; false when they are anything else. Each 16-bit lane holds a
+// lead (C2..DF) and its continuation, low byte first.
+inline bool TwoByteBlockSse2(__m128i v, uint16_t *out) {
+  const __m128i shape = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xC0E0)));
+  const __m128i shaped = _mm_cmpeq_epi16(shape, _mm_set1_epi16(static_cast<short>(0x80C0)));
+  // C0 and C1 would be overlong: the lead's payload must have a bit above its lowest.
+  const __m128i payload = _mm_and_si128(v, _mm_set1_epi16(0x001E));
+  const __m128i overlong = _mm_cmpeq_epi16(payload, _mm_setzero_si128());
+  if (_mm_movemask_epi8(_mm_andnot_si128(overlong, shaped)) != 0xFFFF) return false;
+  const __m128i high = _mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x001F)), 6);
+  const __m128i low = _mm_and_si128(_mm_srli_epi16(v, 8), _mm_set1_epi16(0x003F));
+  Store16(reinterpret_cast<unsigned char *>(out), _mm_or_si128(high, low));
+  return true;
+}
+
+// The first twelve of sixteen bytes when they are four three-byte characters (CJK and
+// the other scripts of U+0800..U+FFFF) to four units; false otherwise. Each character
+// is gathered into a 32-bit lane, lead in bits 16..23.
+QXJ_TARGET_SSSE3 inline bool ThreeByteBlockSsse3(__m128i v, uint16_t *out) {
+  const __m128i gather = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  const __m128i lanes = _mm_shuffle_epi8(v, gather);
+  const __m128i shape = _mm_and_si128(lanes, _mm_set1_epi32(0x00F0C0C0));
+  const __m128i good = _mm_cmpeq_epi32(shape, _mm_set1_epi32(0x00E08080));
+  const __m128i cp =
+      _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(lanes, 4), _mm_set1_epi32(0xF000)),
+                                _mm_and_si128(_mm_srli_epi32(lanes, 2), _mm_set1_epi32(0x0FC0))),
+                   _mm_and_si128(lanes, _mm_set1_epi32(0x003F)));
+  // Below U+0800 is overlong; D800..DFFF are the encoded surrogates.
+  const __m128i overlong = _mm_cmplt_epi32(cp, _mm_set1_epi32(0x800));
+  const __m128i surrogate = _mm_cmpeq_epi32(_mm_and_si128(cp, _mm_set1_epi32(0xF800)),
+                                            _mm_set1_epi32(0xD800));
+  const __m128i bad = _mm_or_si128(overlong, surrogate);
+  if (_mm_movemask_epi8(_mm_andnot_si128(bad, good)) != 0xFFFF) return false;
+  const __m128i units = _mm_shuffle_epi8(cp, _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1,
+                                                           -1, -1, -1, -1, -1, -1));
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(out), units);
+  return true;
+}
+
+// One block that is not all ASCII, at in[*i] with sixteen bytes left: as whole two-
+// (and with SSSE3 three-) byte characters when it is made of them, else by plain steps.
+inline bool MixedBlockSse2(__m128i v, const unsigned char *in, int32_t n, int32_t *i,
+                           uint16_t *out, int32_t *o) {
+  const unsigned lead = in[*i];
+  if (lead >= 0xC2 && lead < 0xE0 && TwoByteBlockSse2(v, out + *o)) {
+    *i += 16;
+    *o += 8;
+    return true;
+  }
+  return Utf8Steps(in, n, i, out, o, 16);
+}
+
+QXJ_TARGET_SSSE3 inline bool MixedBlockSsse3(__m128i v, const unsigned char *in, int32_t n,
+                                             int32_t *i, uint16_t *out, int32_t *o) {
+  const unsigned lead = in[*i];
+  if (lead >= 0xE0 && lead < 0xF0 && ThreeByteBlockSsse3(v, out + *o)) {
+    *i += 12;
+    *o += 4;
+    return true;
+  }
+  return MixedBlockSse2(v, in, n, i, out, o);
+}
+
+inline void WidenAscii16(__m128i v, uint16_t *out) {
+  unsigned char *p = reinterpret_cast<unsigned char *>(out);
+  Store16(p, _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+  Store16(p + 16, _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+}
+
+int32_t Utf8Sse2(const unsigned char *in, int32_t n, uint16_t *out) {
+  int32_t i = 0, o = 0;
+  while (n - i >= 16) {
+    const __m128i v = Load16(in + i);
+    if (_mm_movemask_epi8(v) == 0) {
+      WidenAscii16(v, out + o);
+      i += 16;
+      o += 16;
+    } else if (!MixedBlockSse2(v, in, n, &i, out, &o)) {
+      return -1;
+    }
+  }
+  return Utf8Tail(in, n, i, out, o);
+}
+
+QXJ_TARGET_SSSE3 int32_t Utf8Ssse3(const unsigned char *in, int32_t n, uint16_t *out) {
+  int32_t i = 0, o = 0;
+  while (n - i >= 16) {
+    const __m128i v = Load16(in + i);
+    if (_mm_movemask_epi8(v) == 0) {
+      WidenAscii16(v, out + o);
+      i += 16;
+      o += 16;
+    } else if (!MixedBlockSsse3(v, in, n, &i, out, &o)) {
+      return -1;
+    }
+  }
+  return Utf8Tail(in, n, i, out, o);
+}
+
+QXJ_TARGET_AVX2 int32_t Utf8Avx2(const unsigned char *in, int32_t n, uint16_t *out) {
+  int32_t i = 0, o = 0;
+  while (n - i >= 32) {
+    const __m256i v = Load32(in + i);
+    if (_mm256_movemask_epi8(v) == 0) {
+      unsigned char *p = reinterpret_cast<unsigned char *>(out + o);
+      Store32(p, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+      Store32(p + 32, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+      i += 32;
+      o += 32;
+    } else if (!MixedBlockSsse3(_mm256_castsi256_si128(v), in, n, &i, out, &o)) {
+      return -1;
+    }
+  }
+  return Utf8Tail(in, n, i, out, o);
+}
+
+// Eight units of U+0080..U+07FF to sixteen bytes, or false: each 16-bit lane becomes
+// its lead and continuation, lead first in memory.
+inline bool TwoByteUnitsSse2(__m128i u, unsigned char *out) {
+  const __m128i above = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                        _mm_setzero_si128());
+  const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                        _mm_setzero_si128());
+  if (_mm_movemask_epi8(_mm_andnot_si128(ascii, above)) != 0xFFFF) return false;
+  const __m128i lead = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0x00C0));
+  const __m128i cont = _mm_slli_epi16(_mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(0x003F)),
+                                                   _mm_set1_epi16(0x0080)), 8);
+  Store16(out, _mm_or_si128(lead, cont));
+  return true;
+}
+
+// Eight units of U+0800..U+FFFF, no surrogate among them, to 24 bytes, or false. Each
+// unit's three bytes are built in a 32-bit lane and the lanes packed to twelve bytes;
+// the stores run four bytes past the 24, which the caller's room covers.
+QXJ_TARGET_SSSE3 inline bool ThreeByteUnitsSsse3(__m128i u, unsigned char *out) {
+  const __m128i top = _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800)));
+  const __m128i bad = _mm_or_si128(_mm_cmpeq_epi16(top, _mm_setzero_si128()),
+                                   _mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800))));
+  if (_mm_movemask_epi8(bad) != 0) return false;
+  const __m128i six = _mm_set1_epi16(0x003F), marker = _mm_set1_epi16(0x0080);
+  const __m128i lead = _mm_or_si128(_mm_srli_epi16(u, 12), _mm_set1_epi16(0x00E0));
+  const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), six), marker);
+  const __m128i last = _mm_or_si128(_mm_and_si128(u, six), marker);
+  const __m128i tail = _mm_or_si128(middle, _mm_slli_epi16(last, 8));
+  const __m128i pack = _mm_setr_epi8(0, 2, 3, 4, 6, 7, 8, 10, 11, 12, 14, 15, -1, -1, -1, -1);
+  Store16(out, _mm_shuffle_epi8(_mm_unpacklo_epi16(lead, tail), pack));
+  Store16(out + 12, _mm_shuffle_epi8(_mm_unpackhi_epi16(lead, tail), pack));
+  return true;
+}
+
+// One block of sixteen units that is not all ASCII: its first eight as two- (with
+// SSSE3 also three-) byte characters when they are all of one kind, else plain steps.
+inline bool MixedUnitsSse2(__m128i u, const uint16_t *in, int32_t n, int32_t *i,
+                           unsigned char *out, int64_t *o) {
+  if (TwoByteUnitsSse2(u, out + *o)) {
+    *i += 8;
+    *o += 16;
+    return true;
+  }
+  return Utf16Steps(in, n, i, out, o, 16);
+}
+
+// Eight units below U+0800, ASCII and two-byte letters mixed, to their 8..16 bytes, or
+// false: each lane holds both bytes of a two-byte form, or the ASCII byte, and the
+// left-pack drops the second byte of the ASCII lanes.
+QXJ_TARGET_SSSE3 inline bool OneTwoByteUnitsSsse3(__m128i u, unsigned char *out, int64_t *o) {
+  const __m128i below = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                        _mm_setzero_si128());
+  if (_mm_movemask_epi8(below) != 0xFFFF) return false;
+  const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                        _mm_setzero_si128());
+  const __m128i lead = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0x00C0));
+  const __m128i cont = _mm_slli_epi16(_mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(0x003F)),
+                                                   _mm_set1_epi16(0x0080)), 8);
+  const __m128i two = _mm_or_si128(lead, cont);
+  const __m128i lanes = _mm_or_si128(_mm_and_si128(ascii, u), _mm_andnot_si128(ascii, two));
+  const unsigned keep = 0x5555u | (~static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xAAAAu);
+  unsigned char *const start = out + *o;
+  *o += StorePacked16(lanes, keep, start) - start;
+  return true;
+}
+
+QXJ_TARGET_SSSE3 inline bool MixedUnitsSsse3(__m128i u, const uint16_t *in, int32_t n,
+                                             int32_t *i, unsigned char *out, int64_t *o) {
+  if (ThreeByteUnitsSsse3(u, out + *o)) {
+    *i += 8;
+    *o += 24;
+    return true;
+  }
+  if (OneTwoByteUnitsSsse3(u, out, o)) {
+    *i += 8;
+    return true;
+  }
+  return Utf16Steps(in, n, i, out, o, 8);
+}
+
+// Sixteen units that are all ASCII to sixteen bytes, or false.
+inline bool AsciiUnitsSse2(__m128i a, __m128i b, unsigned char *out) {
+  const __m128i top = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_setzero_si128())) != 0xFFFF) return false;
+  Store16(out, _mm_packus_epi16(a, b));
+  return true;
+}
+
+int32_t Utf16Sse2(const uint16_t *in, int32_t n, unsigned char *out) {
+  int32_t i = 0;
+  int64_t o = 0;
+  while (n - i >= 16) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(in + i);
+    const __m128i a = Load16(p), b = Load16(p + 16);
+    if (AsciiUnitsSse2(a, b, out + o)) {
+      i += 16;
+      o += 16;
+    } else if (!MixedUnitsSse2(a, in, n, &i, out, &o)) {
+      return -1;
+    }
+  }
+  return Utf16Tail(in, n, i, out, o);
+}
+
+QXJ_TARGET_SSSE3 int32_t Utf16Ssse3(const uint16_t *in, int32_t n, unsigned char *out) {
+  int32_t i = 0;
+  int64_t o = 0;
+  while (n - i >= 16) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(in + i);
+    const __m128i a = Load16(p), b = Load16(p + 16);
+    if (AsciiUnitsSse2(a, b, out + o)) {
+      i += 16;
+      o += 16;
+    } else if (!MixedUnitsSsse3(a, in, n, &i, out, &o)) {
+      return -1;
+    }
+  }
+  return Utf16Tail(in, n, i, out, o);
+}
+
+QXJ_TARGET_AVX2 int32_t Utf16Avx2(const uint16_t *in, int32_t n, unsigned char *out) {
+  int32_t i = 0;
+  int64_t o = 0;
+  const __m256i high = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  while (n - i >= 32) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(in + i);
+    const __m256i a = Load32(p), b = Load32(p + 32);
+    if (_mm256_testz_si256(_mm256_or_si256(a, b), high)) {
+      // The pack works within 128-bit halves; the permute puts the quarters in order.
+      const __m256i packed = _mm256_packus_epi16(a, b);
+      Store32(out + o, _mm256_permute4x64_epi64(packed, 0xD8));
+      i += 32;
+      o += 32;
+    } else if (!MixedUnitsSsse3(_mm256_castsi256_si128(a), in, n, &i, out, &o)) {
+      return -1;
+    }
+  }
+  return Utf16Tail(in, n, i, out, o);
+}
+
+bool AsciiSse2(const unsigned char *in, int32_t n) {
+  int32_t i = 0;
+  __m128i all = _mm_setzero_si128();
+  for (; n - i >= 64; i += 64) {
+    all = _mm_or_si128(all, _mm_or_si128(_mm_or_si128(Load16(in + i), Load16(in + i + 16)),
+                                         _mm_or_si128(Load16(in + i + 32), Load16(in + i + 48))));
+    if (_mm_movemask_epi8(all) != 0) return false;
+  }
+  for (; n - i >= 16; i += 16) all = _mm_or_si128(all, Load16(in + i));
+  return _mm_movemask_epi8(all) == 0 && AsciiTail(in, n, i);
+}
+
+QXJ_TARGET_AVX2 bool AsciiAvx2(const unsigned char *in, int32_t n) {
+  int32_t i = 0;
+  __m256i all = _mm256_setzero_si256();
+  for (; n - i >= 128; i += 128) {
+    all = _mm256_or_si256(all, _mm256_or_si256(_mm256_or_si256(Load32(in + i), Load32(in + i + 32)),
+                                               _mm256_or_si256(Load32(in + i + 64), Load32(in + i + 96))));
+    if (_mm256_movemask_epi8(all) != 0) return false;
+  }
+  for (; n - i >= 32; i += 32) all = _mm256_or_si256(all, Load32(in + i));
+  return _mm256_movemask_epi8(all) == 0 && AsciiTail(in, n, i);
+}
+#endif  // QXJ_SIMD_X86
+
+#if defined(QXJ_SIMD_NEON)
+// 32 bytes that are sixteen two-byte characters to sixteen units, or false. The
+// de-interleaving load parts leads from continuations, the interleaving store puts
+// each unit's low byte first.
+inline bool TwoByteBlockNeon(const unsigned char *p, uint16_t *out) {
+  const uint8x16x2_t b = vld2q_u8(p);
+  const uint8x16_t lead_ok = vandq_u8(vceqq_u8(vandq_u8(b.val[0], vdupq_n_u8(0xE0)), vdupq_n_u8(0xC0)),
+                                      vcgeq_u8(b.val[0], vdupq_n_u8(0xC2)));
+  const uint8x16_t cont_ok = vceqq_u8(vandq_u8(b.val[1], vdupq_n_u8(0xC0)), vdupq_n_u8(0x80));
+  if (vminvq_u8(vandq_u8(lead_ok, cont_ok)) != 0xFF) return false;
+  uint8x16x2_t units;
+  units.val[0] = vorrq_u8(vshlq_n_u8(b.val[0], 6), vandq_u8(b.val[1], vdupq_n_u8(0x3F)));
+  units.val[1] = vandq_u8(vshrq_n_u8(b.val[0], 2), vdupq_n_u8(0x07));
+  vst2q_u8(reinterpret_cast<unsigned char *>(out), units);
+  return true;
+}
+
+// 48 bytes that are sixteen three-byte characters to sixteen units, or false.
+inline bool ThreeByteBlockNeon(const unsigned char *p, uint16_t *out) {
+  const uint8x16x3_t b = vld3q_u8(p);
+  const uint8x16_t cont = vdupq_n_u8(0xC0), marker = vdupq_n_u8(0x80);
+  const uint8x16_t shaped =
+      vandq_u8(vceqq_u8(vandq_u8(b.val[0], vdupq_n_u8(0xF0)), vdupq_n_u8(0xE0)),
+               vandq_u8(vceqq_u8(vandq_u8(b.val[1], cont), marker),
+                        vceqq_u8(vandq_u8(b.val[2], cont), marker)));
+  const uint8x16_t high = vorrq_u8(vshlq_n_u8(b.val[0], 4),
+                                   vshrq_n_u8(vandq_u8(b.val[1], vdupq_n_u8(0x3F)), 2));
+  // Below U+0800 is overlong; D800..DFFF are the encoded surrogates.
+  const uint8x16_t bad = vorrq_u8(vcltq_u8(high, vdupq_n_u8(0x08)),
+                                  vceqq_u8(vandq_u8(high, vdupq_n_u8(0xF8)), vdupq_n_u8(0xD8)));
+  if (vminvq_u8(vbicq_u8(shaped, bad)) != 0xFF) return false;
+  uint8x16x2_t units;
+  units.val[0] = vorrq_u8(vshlq_n_u8(b.val[1], 6), vandq_u8(b.val[2], vdupq_n_u8(0x3F)));
+  units.val[1] = high;
+  vst2q_u8(reinterpret_cast<unsigned char *>(out), units);
+  return true;
+}
+
+int32_t Utf8Neon(const unsigned char *in, int32_t n, uint16_t *out) {
+  int32_t i = 0, o = 0;
+  while (n - i >= 16) {
+    const uint8x16_t v = Load16(in + i);
+    if (vmaxvq_u8(v) < 0x80) {
+      unsigned char *p = reinterpret_cast<unsigned char *>(out + o);
+      Store16(p, vreinterpretq_u8_u16(vmovl_u8(vget_low_u8(v))));
+      Store16(p + 16, vreinterpretq_u8_u16(vmovl_high_u8(v)));
+      i += 16;
+      o += 16;
+      continue;
+    }
+    const unsigned lead = in[i];
+    if (lead >= 0xC2 && lead < 0xE0 && n - i >= 32 && TwoByteBlockNeon(in + i, out + o)) {
+      i += 32;
+      o += 16;
+    } else if (lead >= 0xE0 && lead < 0xF0 && n - i >= 48 && ThreeByteBlockNeon(in + i, out + o)) {
+      i += 48;
+      o += 16;
+    } else if (!Utf8Steps(in, n, &i, out, &o, 16)) {
+      return -1;
+    }
+  }
+  return Utf8Tail(in, n, i, out, o);
+}
+
+// Sixteen units of U+0080..U+07FF to 32 bytes, or false; the interleaving store puts
+// each lead before its continuation.
+inline bool TwoByteUnitsNeon(uint16x8_t a, uint16x8_t b, unsigned char *out) {
+  const uint16x8_t lo = vminq_u16(a, b), hi = vmaxq_u16(a, b);
+  if (vminvq_u16(lo) < 0x80 || vmaxvq_u16(hi) >= 0x800) return false;
+  uint8x16x2_t bytes;
+  bytes.val[0] = vorrq_u8(vcombine_u8(vshrn_n_u16(a, 6), vshrn_n_u16(b, 6)), vdupq_n_u8(0xC0));
+  bytes.val[1] = vorrq_u8(vandq_u8(vcombine_u8(vmovn_u16(a), vmovn_u16(b)), vdupq_n_u8(0x3F)),
+                          vdupq_n_u8(0x80));
+  vst2q_u8(out, bytes);
+  return true;
+}
+
+// Eight units below U+0800, ASCII and two-byte letters mixed, to their 8..16 bytes, or
+// false: each lane holds both bytes of a two-byte form, or the ASCII byte, and the
+// left-pack drops the second byte of the ASCII lanes.
+inline bool OneTwoByteUnitsNeon(uint16x8_t u, unsigned char *out, int64_t *o) {
+  if (vmaxvq_u16(u) >= 0x800) return false;
+  const uint16x8_t ascii = vcltq_u16(u, vdupq_n_u16(0x80));
+  const uint16x8_t lead = vorrq_u16(vshrq_n_u16(u, 6), vdupq_n_u16(0x00C0));
+  const uint16x8_t cont =
+      vshlq_n_u16(vorrq_u16(vandq_u16(u, vdupq_n_u16(0x003F)), vdupq_n_u16(0x0080)), 8);
+  const uint16x8_t lanes = vbslq_u16(ascii, u, vorrq_u16(lead, cont));
+  const unsigned keep = 0x5555u | (~MoveMask16(vreinterpretq_u8_u16(ascii)) & 0xAAAAu);
+  unsigned char *const start = out + *o;
+  *o += StorePacked16(vreinterpretq_u8_u16(lanes), keep, start) - start;
+  return true;
+}
+
+// Sixteen units of U+0800..U+FFFF, no surrogate among them, to 48 bytes, or false.
+inline bool ThreeByteUnitsNeon(uint16x8_t a, uint16x8_t b, unsigned char *out) {
+  const uint16x8_t top = vdupq_n_u16(0xF800), surrogate = vdupq_n_u16(0xD800);
+  const uint16x8_t bad = vorrq_u16(vorrq_u16(vceqq_u16(vandq_u16(a, top), surrogate),
+                                             vceqq_u16(vandq_u16(b, top), surrogate)),
+                                   vcltq_u16(vminq_u16(a, b), vdupq_n_u16(0x800)));
+  if (vmaxvq_u16(bad) != 0) return false;
+  const uint8x16_t six = vdupq_n_u8(0x3F), marker = vdupq_n_u8(0x80);
+  uint8x16x3_t bytes;
+  bytes.val[0] = vorrq_u8(vcombine_u8(vmovn_u16(vshrq_n_u16(a, 12)), vmovn_u16(vshrq_n_u16(b, 12))), vdupq_n_u8(0xE0));
+  bytes.val[1] = vorrq_u8(vandq_u8(vcombine_u8(vshrn_n_u16(a, 6), vshrn_n_u16(b, 6)), six), marker);
+  bytes.val[2] = vorrq_u8(vandq_u8(vcombine_u8(vmovn_u16(a), vmovn_u16(b)), six), marker);
+  vst3q_u8(out, bytes);
+  return true;
+}
+
+int32_t Utf16Neon(const uint16_t *in, int32_t n, unsigned char *out) {
+  int32_t i = 0;
+  int64_t o = 0;
+  while (n - i >= 16) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(in + i);
+    const uint16x8_t a = vreinterpretq_u16_u8(Load16(p));
+    const uint16x8_t b = vreinterpretq_u16_u8(Load16(p + 16));
+    if (vmaxvq_u16(vorrq_u16(a, b)) < 0x80) {
+      Store16(out + o, vcombine_u8(vmovn_u16(a), vmovn_u16(b)));
+      i += 16;
+      o += 16;
+    } else if (TwoByteUnitsNeon(a, b, out + o)) {
+      i += 16;
+      o += 32;
+    } else if (ThreeByteUnitsNeon(a, b, out + o)) {
+      i += 16;
+      o += 48;
+    } else if (OneTwoByteUnitsNeon(a, out, &o)) {
+      i += 8;
+    } else if (!Utf16Steps(in, n, &i, out, &o, 8)) {
+      return -1;
+    }
+  }
+  return Utf16Tail(in, n, i, out, o);
+}
+
+bool AsciiNeon(const unsigned char *in, int32_t n) {
+  int32_t i = 0;
+  uint8x16_t all = vdupq_n_u8(0);
+  for (; n - i >= 64; i += 64) {
+    all = vorrq_u8(all, vorrq_u8(vorrq_u8(Load16(in + i), Load16(in + i + 16)),
+                                 vorrq_u8(Load16(in + i + 32), Load16(in + i + 48))));
+    if (vmaxvq_u8(all) >= 0x80) return false;
+  }
+  for (; n - i >= 16; i += 16) all = vorrq_u8(all, Load16(in + i));
+  return vmaxvq_u8(all) < 0x80 && AsciiTail(in, n, i);
+}
+#endif  // QXJ_SIMD_NEON
+
 }  // namespace
 
 int64_t Utf8ToUtf16Bound(int32_t n) { return n; }
@@ -131,18 +586,42 @@ int64_t Utf16ToUtf8Bound(int32_t n) { return 3 * static_cast<int64_t>(n); }
 
 int32_t Utf8ToUtf16With(SimdLevel level, const unsigned char *in, int32_t n, uint16_t *out) {
   switch (level) {
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return Utf8Avx2(in, n, out);
+    case SimdLevel::kSsse3: return Utf8Ssse3(in, n, out);
+    case SimdLevel::kSse2: return Utf8Sse2(in, n, out);
+#endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return Utf8Neon(in, n, out);
+#endif
     default: return Utf8Tail(in, n, 0, out, 0);
   }
 }
 
 int32_t Utf16ToUtf8With(SimdLevel level, const uint16_t *in, int32_t n, unsigned char *out) {
   switch (level) {
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return Utf16Avx2(in, n, out);
+    case SimdLevel::kSsse3: return Utf16Ssse3(in, n, out);
+    case SimdLevel::kSse2: return Utf16Sse2(in, n, out);
+#endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return Utf16Neon(in, n, out);
+#endif
     default: return Utf16Tail(in, n, 0, out, 0);
   }
 }
 
 bool IsAsciiBytesWith(SimdLevel level, const unsigned char *in, int32_t n) {
   switch (level) {
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return AsciiAvx2(in, n);
+    case SimdLevel::kSsse3:
+    case SimdLevel::kSse2: return AsciiSse2(in, n);
+#endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return AsciiNeon(in, n);
+#endif
     default: return AsciiTail(in, n, 0);
   }
 }

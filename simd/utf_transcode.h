@@ -1,8 +1,9 @@
 // Validated transcoding between UTF-8 and UTF-16 (host order), and the ASCII test, for
 // the plugin's text views and the reference host's converter alike. Validation and
 // conversion are one pass; an invalid input gives -1 and leaves the caller to decide
-// what it means. `in` may be unaligned, n >= 0, nothing is read past in + n and nothing
-// written past the bound. (Conventions: simd/simd.h.)
+// what it means (a UTF-8 result too long for a 32-bit length gives -1 as well). `in`
+// may be unaligned, n >= 0, nothing is read past in + n and nothing written past the
+// bound. (Conventions: simd/simd.h.)
 #ifndef QXJ_SIMD_UTF_TRANSCODE_H_
 #define QXJ_SIMD_UTF_TRANSCODE_H_
 

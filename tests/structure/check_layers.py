@@ -4,8 +4,9 @@ threads is named so that the ThreadSanitizer run (which selects "*Concurren*") w
 miss it.
 
 Layers, ground floor first: abi/, simd/, frame/, the method families, plugin/. host/
-and tools/ stand beside the plugin, and the models under tests/models/ stay independent
-of the plugin's code. Usage: check_layers.py [ROOT]
+and tools/ stand beside the plugin (host/ shares the vector layer's transcoding with it),
+and the models under tests/models/ stay independent of the plugin's code.
+Usage: check_layers.py [ROOT]
 """
 import os
 import re
@@ -18,7 +19,7 @@ ALLOWED = {
     "simd": {"abi"},
     "frame": {"abi", "simd"},
     "plugin": {"abi", "simd", "frame"} | METHOD_FAMILIES,
-    "host": {"abi"},
+    "host": {"abi", "simd"},
     "tools": {"abi", "host"},
     "tests/models": {"abi", "host", "tests/support"},
 }
