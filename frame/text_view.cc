@@ -82,9 +82,11 @@ bool StartsWithMark(const uint16_t *units, int32_t n) {
   return n >= 1 && (units[0] == 0xFEFF || units[0] == 0xFFFE);
 }
 
-// A zero-filled block of `size` bytes, or null when it is too large or memory runs out.
-void *ZeroedBlock(int64_t size) {
-  return size <= kMaxAllocation ? std::calloc(static_cast<size_t>(size), 1) : nullptr;
+// A block of `size` bytes, or null when it is too large or memory runs out. Not
+// zero-filled: the forms write every byte they hold and their terminators themselves,
+// and on megabytes the filling would cost as much as the conversion.
+void *Block(int64_t size) {
+  return size <= kMaxAllocation ? std::malloc(static_cast<size_t>(size)) : nullptr;
 }
 
 }  // namespace
@@ -196,9 +198,10 @@ bool rbText::ASCIIFromStored() {
       ascii_length_ = n;
       return true;
     }
-    char *copy = static_cast<char *>(ZeroedBlock(static_cast<int64_t>(n) + 4));
+    char *copy = static_cast<char *>(Block(static_cast<int64_t>(n) + 4));
     if (copy == nullptr) return false;
     std::memcpy(copy, stored.data(), static_cast<size_t>(n));
+    std::memset(copy + n, 0, 4);
     owned_ascii_ = copy;
     ascii_ = copy;
     ascii_length_ = n;
@@ -207,7 +210,7 @@ bool rbText::ASCIIFromStored() {
   if (n % 2 != 0) return false;
   const int32_t units = n / 2;
   unsigned char *bytes =
-      static_cast<unsigned char *>(ZeroedBlock(Utf16ToUtf8Bound(units) + 4));
+      static_cast<unsigned char *>(Block(Utf16ToUtf8Bound(units) + 4));
   if (bytes == nullptr) return false;
   const int32_t written =
       Utf16ToUtf8(reinterpret_cast<const uint16_t *>(stored.data()), units, bytes);
@@ -215,7 +218,7 @@ bool rbText::ASCIIFromStored() {
     std::free(bytes);
     return false;
   }
-  bytes[written] = 0;
+  std::memset(bytes + written, 0, 4);
   owned_ascii_ = reinterpret_cast<char *>(bytes);
   ascii_ = owned_ascii_;
   ascii_length_ = written;
@@ -233,7 +236,7 @@ bool rbText::UTF8FromStored() {
   std::memcpy(&first, stored.data(), 2);
   if (StartsWithMark(&first, 1)) return false;
   unsigned char *bytes =
-      static_cast<unsigned char *>(ZeroedBlock(Utf16ToUtf8Bound(units) + 4));
+      static_cast<unsigned char *>(Block(Utf16ToUtf8Bound(units) + 4));
   if (bytes == nullptr) return false;
   const int32_t written =
       Utf16ToUtf8(reinterpret_cast<const uint16_t *>(stored.data()), units, bytes);
@@ -254,7 +257,7 @@ bool rbText::UTF16FromStored() {
   const int32_t n = stored.length();
   if (stored.data() == nullptr || n < 1) return false;
   // One unit per byte at most, and a zero unit after them.
-  uint16_t *units = static_cast<uint16_t *>(ZeroedBlock(2 * (Utf8ToUtf16Bound(n) + 1)));
+  uint16_t *units = static_cast<uint16_t *>(Block(2 * (Utf8ToUtf16Bound(n) + 1)));
   if (units == nullptr) return false;
   const int32_t written = Utf8ToUtf16(stored.data(), n, units);
   if (written < 0 || StartsWithMark(units, written)) {
