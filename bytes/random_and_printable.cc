@@ -1,4 +1,4 @@
-// Two byte-array methods: pseudo-random strings from the calling thread's generator,
+// Two byte-array methods: pseudo-random strings from a generator seeded for the call,
 // and one-for-one replacement of the bytes outside printable ASCII (its vector paths
 // live in printable_kernels).
 #include "bytes/random_and_printable.h"
@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "bytes/printable_kernels.h"
-#include "bytes/thread_generator.h"
+#include "bytes/call_generator.h"
 #include "frame/byte_codec.h"
 #include "frame/limits.h"
 #include "frame/scratch_buffer.h"
@@ -23,12 +23,13 @@ REALstring RandomBytesStringQXJ(int32_t Length, unsigned char ASCII) {
   qxj::ScratchBuffer buf(Length);
   if (!buf.ok()) return nullptr;
   unsigned char *p = buf.data();
+  qxj::CallGenerator generator;
   int32_t i = 0;
   if (ASCII != 0) {
     // Two bytes from each draw; scaling a 32-bit half by 96 keeps the 96 values
     // equally likely to within one part in 2^25, where a remainder would not.
     while (i < Length) {
-      const uint64_t r = qxj::ThreadRandom64();
+      const uint64_t r = generator.Next();
       for (int half = 0; half < 2 && i < Length; ++half, ++i) {
         const uint64_t v = (r >> (32 * half)) & 0xFFFFFFFFu;
         p[i] = static_cast<unsigned char>(32 + ((v * 96) >> 32));
@@ -37,7 +38,7 @@ REALstring RandomBytesStringQXJ(int32_t Length, unsigned char ASCII) {
   } else {
     // Eight bytes from each draw, taken by shifting so no byte order is involved.
     while (i < Length) {
-      const uint64_t r = qxj::ThreadRandom64();
+      const uint64_t r = generator.Next();
       for (int k = 0; k < 8 && i < Length; ++k, ++i)
         p[i] = static_cast<unsigned char>((r >> (8 * k)) & 0xFF);
     }

@@ -1,6 +1,6 @@
-// RandomBytesStringQXJ: Length pseudo-random bytes from the calling thread's own
-// generator (bytes/thread_generator.h), which differs between threads and between
-// processes started together. With ASCII true each byte is in 32..127 (space to DEL)
+// RandomBytesStringQXJ: Length pseudo-random bytes from a generator seeded for the call
+// (bytes/call_generator.h), which differs between threads and between processes
+// started together. With ASCII true each byte is in 32..127 (space to DEL)
 // and the result is tagged ASCII, otherwise any of 0..255 and tagged RawBytes. These
 // are not bytes for keys, tokens or passwords. A Length below 1 or above the string
 // size limit gives nil.

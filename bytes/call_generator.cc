@@ -1,6 +1,6 @@
-// SplitMix64 over a thread_local state: one add and one mix per draw, and no state
-// shared between threads, so no lock and no race.
-#include "bytes/thread_generator.h"
+// SplitMix64 over a state that lives on the calling thread's stack: one add and one
+// mix per draw, nothing shared between threads, so no lock and no race.
+#include "bytes/call_generator.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -13,14 +13,6 @@
 
 namespace qxj {
 namespace {
-
-// Plain data, so the thread_local needs no constructor and no guard.
-struct GeneratorState {
-  uint64_t state;
-  bool seeded;
-};
-
-thread_local GeneratorState tls_generator;
 
 constexpr uint64_t kGolden = 0x9E3779B97F4A7C15u;
 
@@ -38,7 +30,9 @@ uint64_t ProcessId() {
 #endif
 }
 
-uint64_t Seed(const GeneratorState *self) {
+}  // namespace
+
+CallGenerator::CallGenerator() {
   // RAND_MAX may be as small as 32767: three draws give at least 45 bits.
   uint64_t from_rand = 0;
   for (int i = 0; i < 3; ++i)
@@ -48,22 +42,15 @@ uint64_t Seed(const GeneratorState *self) {
   // Each input goes through the mixer before the next joins, so inputs that differ in
   // a single low bit (neighbouring process ids, say) still give unrelated seeds.
   uint64_t h = Mix(from_rand + kGolden);
-  h = Mix(h ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(self)));
+  h = Mix(h ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this)));
   h = Mix(h ^ ProcessId());
   h = Mix(h ^ clock);
-  return h;
+  state_ = h;
 }
 
-}  // namespace
-
-uint64_t ThreadRandom64() {
-  GeneratorState &g = tls_generator;
-  if (!g.seeded) {
-    g.state = Seed(&g);
-    g.seeded = true;
-  }
-  g.state += kGolden;
-  return Mix(g.state);
+uint64_t CallGenerator::Next() {
+  state_ += kGolden;
+  return Mix(state_);
 }
 
 }  // namespace qxj
