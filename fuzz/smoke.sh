@@ -44,14 +44,29 @@ case "$(uname -m)" in
   aarch64 | arm64) levels="plain neon" ;;
   *) levels="plain" ;;
 esac
+# run LOG COMMAND...: runs a fuzz target, once more when the only failure was the leak
+# checker's own crash at exit ("LeakSanitizer has encountered a fatal error", its thread
+# suspender dying under load), which is a fault of the tool, not a finding. A leak, a
+# crash or a broken property still fails at once.
+run() {
+  local log="$1"; shift
+  "$@" >"$log" 2>&1 && return 0
+  if grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+     ! grep -qE "ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|ERROR: libFuzzer|SUMMARY: |property broken" "$log"; then
+    echo "fuzz smoke: the leak checker itself crashed at exit ($log); running again"
+    "$@" >"$log" 2>&1 && return 0
+  fi
+  return 1
+}
+
 status=0
 for target in $targets; do
   mkdir -p "$work/$target"
   cp "$fuzz_dir/corpus/$target/"* "$work/$target/" 2>/dev/null || true
   echo "fuzz smoke: $target for ${seconds}s"
-  if ! (cd "$work" && "$build/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-        -malloc_limit_mb=1024 -rss_limit_mb=3072 -dict="$fuzz_dir/qxj.dict" \
-        -print_final_stats=1 "$work/$target" >"$work/$target.log" 2>&1); then
+  if ! (cd "$work" && run "$work/$target.log" "$build/$target" -max_total_time="$seconds" \
+        -max_len=4096 -timeout=10 -malloc_limit_mb=1024 -rss_limit_mb=3072 \
+        -dict="$fuzz_dir/qxj.dict" -print_final_stats=1 "$work/$target"); then
     tail -n 60 "$work/$target.log"
     echo "fuzz smoke: $target FAILED; the input is in the log above (crash-*/leak-*/timeout-*)."
     for f in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
@@ -63,9 +78,9 @@ for target in $targets; do
     # The inputs choose the processor level; the corpus is then run once more with the
     # plugin held at each level in turn, so that every level sees every input.
     for level in $levels; do
-      if ! (cd "$work" && QXJ_FUZZ_SIMD="$level" "$build/$target" -runs=0 -max_len=4096 \
-            -timeout=10 -malloc_limit_mb=1024 -rss_limit_mb=3072 "$work/$target" \
-            >"$work/$target.$level.log" 2>&1); then
+      if ! (cd "$work" && QXJ_FUZZ_SIMD="$level" run "$work/$target.$level.log" \
+            "$build/$target" -runs=0 -max_len=4096 -timeout=10 -malloc_limit_mb=1024 \
+            -rss_limit_mb=3072 "$work/$target"); then
         tail -n 60 "$work/$target.$level.log"
         echo "fuzz smoke: $target FAILED at level $level on its corpus."
         status=1
