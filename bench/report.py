@@ -176,6 +176,35 @@ def floor_section(rows, lines):
     lines.append("")
 
 
+# Rows that time a kernel of the vector layer directly, not a method.
+KERNEL = re.compile(r"^(Utf8ToUtf16|Utf16ToUtf8|IsAsciiBytes)/")
+
+
+def kernel_section(rows, lines):
+    """The transcoding kernels called directly, one column per level."""
+    table = collections.OrderedDict()
+    for name, b in rows.items():
+        label, size = split_name(name)
+        if KERNEL.match(label) and "bytes_per_second" in b:
+            kernel, level, text = label.split("/", 2)
+            table.setdefault((kernel, text), collections.OrderedDict())[(level, size)] = b
+    if not table:
+        return
+    levels = list(dict.fromkeys(level for cells in table.values() for level, _ in cells))
+    lines += ["### The transcoding kernels", "",
+              "The UTF-8/UTF-16 kernels below both the plugin and the host, called directly "
+              "at each level (and through the host's converter), at 64 KiB / 16 MiB.", "",
+              "| kernel | text | " + " | ".join(levels) + " |",
+              "|---|---|" + "---|" * len(levels)]
+    for (kernel, text), cells in table.items():
+        row = []
+        for level in levels:
+            a, b = cells.get((level, 65536)), cells.get((level, 16 << 20))
+            row.append(" / ".join(rate(x["bytes_per_second"]) if x else "–" for x in (a, b)))
+        lines.append(f"| {kernel} | {text} | " + " | ".join(row) + " |")
+    lines.append("")
+
+
 def is_utf8_row(by_size):
     b = next(iter(by_size.values()))
     return " UTF-8" in b.get("label", "") and "error" not in b
@@ -186,6 +215,8 @@ def method_section(rows, peers, lines):
     for name, b in rows.items():
         label, size = split_name(name)
         if label.startswith(("JaroWinkler", "LevenshteinDistance", "EditDistance", "HostFloor")):
+            continue
+        if KERNEL.match(label):
             continue
         table.setdefault(label, {})[size] = b
     # UTF-8 input first: it is what users' strings are.
@@ -357,7 +388,7 @@ def transcoding_goals(verdicts, rows, previous, lines, to_profile):
             far.append((utf8, own, r))
     word = "met" if not far else "missed"
     lines.append(f"- **UTF-8-input rows within {UTF8_GOAL}× of the same method on its own "
-                 f"encoding: {word}** ({len(pairs) - len(far)} of {len(pairs)} rows)" +
+                 f"encoding: {word}** (met by {len(pairs) - len(far)} of {len(pairs)} rows)" +
                  (":" if far else "."))
     for utf8, own, r in far:
         to_profile.append(f"{utf8}/{max(r, key=r.get)}")
@@ -404,13 +435,19 @@ def transcoding_goals(verdicts, rows, previous, lines, to_profile):
             own[s] = (t - f) / b["input_bytes"] if f is not None and t > f else None
         own_growth = (own[65536] / own[16 << 20]) if own[65536] and own[16 << 20] else None
         low.append((label, growth, floor, own_growth))
+    # A plain copy's own 16 MiB over 64 KiB: what the caches and memory allow any row.
+    m64, m16 = rows.get("memcpy/65536", {}), rows.get(f"memcpy/{16 << 20}", {})
+    copy_growth = (m16["bytes_per_second"] / m64["bytes_per_second"]
+                   if "bytes_per_second" in m64 and "bytes_per_second" in m16 else None)
     really = [x for x in low if x[3] is None or x[3] < GROWTH_GOAL]
     lines.append(f"- **Bulk rows at 16 MiB ≥ {GROWTH_GOAL}× their 64 KiB rate, apart from "
                  f"the host floor's share: {'met' if not really else 'missed'}** "
-                 f"({len(bulk) - len(really)} of {len(bulk)} rows)" + (":" if low else "."))
+                 f"(met by {len(bulk) - len(really)} of {len(bulk)} rows)" + (":" if low else "."))
     for label, growth, floor, own_growth in low:
         verdict = "so met" if own_growth is not None and own_growth >= GROWTH_GOAL else "missed"
-        if verdict == "missed":
+        if verdict == "missed" and copy_growth and own_growth and own_growth >= 0.9 * copy_growth:
+            verdict = f"missed, at the memory limit: memcpy itself gives {ratio(copy_growth)}×"
+        if verdict.startswith("missed"):
             to_profile.append(f"{label}/{16 << 20}")
         lines.append(f"  - {label}: {ratio(growth)}× as the call; less {floor}, "
                      f"{ratio(own_growth)}× ({verdict})")
@@ -550,6 +587,7 @@ def main():
     floor_section(rows, lines)
     lines += ["### Methods", ""]
     verdicts = method_section(rows, peers, lines)
+    kernel_section(rows, lines)
     lines += ["### Similarity metrics", ""]
     sim = similarity_section(rows, peers, lines)
     missed = goals_section(verdicts, sim, lines, rows, previous)
