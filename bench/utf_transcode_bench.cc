@@ -1,5 +1,6 @@
 // The vector layer's UTF-8/UTF-16 kernels at every level this processor runs, and the
-// platform converter beside them, on prose, mixed scripts and CJK at 64 KiB and 16 MiB.
+// platform converter beside them, on prose, accented Latin, mixed scripts and CJK at
+// 64 KiB and 16 MiB.
 // Rates count UTF-8 bytes in both directions, so the two read alike. The rows register
 // themselves: they need neither the plugin nor the host.
 #include <benchmark/benchmark.h>
@@ -32,12 +33,13 @@ std::string MakeCjk(size_t size) {
   return s;
 }
 
-const char *const kTextNames[] = {"prose", "mixed", "cjk"};
+const char *const kTextNames[] = {"prose", "latin1", "mixed", "cjk"};
 
 std::string MakeText(int text, size_t size) {
   switch (text) {
     case 0: return qxjbench::Make(qxjbench::Kind::kProse, size);
-    case 1: return qxjbench::Make(qxjbench::Kind::kMixed, size);
+    case 1: return qxjbench::Make(qxjbench::Kind::kLatin1Text, size);
+    case 2: return qxjbench::Make(qxjbench::Kind::kMixed, size);
     default: return MakeCjk(size);
   }
 }
@@ -100,14 +102,14 @@ const bool kRegistered = [] {
   for (SimdLevel level : qxj::kAllSimdLevels) {
     if (!qxj::SimdLevelSupported(level)) continue;
     const std::string name = qxj::SimdLevelName(level);
-    for (int text = 0; text < 3; ++text) {
+    for (int text = 0; text < 4; ++text) {
       const std::string suffix = name + "/" + kTextNames[text];
       Sizes(benchmark::RegisterBenchmark(("Utf8ToUtf16/" + suffix).c_str(), Utf8To16, level, text));
       Sizes(benchmark::RegisterBenchmark(("Utf16ToUtf8/" + suffix).c_str(), Utf16To8, level, text));
     }
     Sizes(benchmark::RegisterBenchmark(("IsAsciiBytes/" + name + "/prose").c_str(), AsciiTest, level));
   }
-  for (int text = 0; text < 3; ++text) {
+  for (int text = 0; text < 4; ++text) {
     const std::string t = kTextNames[text];
     Sizes(benchmark::RegisterBenchmark(("Utf8ToUtf16/converter/" + t).c_str(), SystemConverter, true, text));
     Sizes(benchmark::RegisterBenchmark(("Utf16ToUtf8/converter/" + t).c_str(), SystemConverter, false, text));

@@ -16,6 +16,11 @@
 namespace qxj {
 namespace {
 
+// The block and character steps are forced inline: called out of line from the AVX2
+// loops, they would run in SSE encoding between AVX ones, and the plain step once per
+// character would cost a call each.
+#define QXJ_UTF_INLINE inline __attribute__((always_inline))
+
 inline uint16_t LoadUnit(const uint16_t *p) {
   uint16_t u;
   std::memcpy(&u, p, 2);  // the caller's units may sit at an odd address
@@ -28,7 +33,7 @@ inline void StoreUnit(uint16_t *p, uint32_t u) {
 
 // One character of UTF-8 at in[*i], n - *i > 0 bytes left, to UTF-16 at out[*o].
 // False when the bytes there do not start a valid sequence.
-inline bool Utf8Step(const unsigned char *in, int32_t n, int32_t *i, uint16_t *out, int32_t *o) {
+QXJ_UTF_INLINE bool Utf8Step(const unsigned char *in, int32_t n, int32_t *i, uint16_t *out, int32_t *o) {
   const uint32_t b0 = in[*i];
   const int32_t left = n - *i;
   if (b0 < 0x80) {
@@ -75,7 +80,7 @@ inline bool Utf8Step(const unsigned char *in, int32_t n, int32_t *i, uint16_t *o
 
 // One character of UTF-16 at in[*i] to UTF-8 at out[*o]; false for an unpaired
 // surrogate. The byte count is kept in 64 bits: 3n passes INT32_MAX for large n.
-inline bool Utf16Step(const uint16_t *in, int32_t n, int32_t *i, unsigned char *out, int64_t *o) {
+QXJ_UTF_INLINE bool Utf16Step(const uint16_t *in, int32_t n, int32_t *i, unsigned char *out, int64_t *o) {
   const uint32_t u = LoadUnit(in + *i);
   unsigned char *p = out + *o;
   if (u < 0x80) {
@@ -130,7 +135,7 @@ bool AsciiTail(const unsigned char *in, int32_t n, int32_t i) {
 
 // The plain character steps from in[*i] until the block of `block` bytes (units) that
 // starts there is passed, so that the vector loops resume at a character edge.
-inline bool Utf8Steps(const unsigned char *in, int32_t n, int32_t *i, uint16_t *out, int32_t *o,
+QXJ_UTF_INLINE bool Utf8Steps(const unsigned char *in, int32_t n, int32_t *i, uint16_t *out, int32_t *o,
                       int32_t block) {
   const int32_t stop = *i + block;
   while (*i < stop && *i < n) {
@@ -139,7 +144,7 @@ inline bool Utf8Steps(const unsigned char *in, int32_t n, int32_t *i, uint16_t *
   return true;
 }
 
-inline bool Utf16Steps(const uint16_t *in, int32_t n, int32_t *i, unsigned char *out,
+QXJ_UTF_INLINE bool Utf16Steps(const uint16_t *in, int32_t n, int32_t *i, unsigned char *out,
                        int64_t *o, int32_t block) {
   const int32_t stop = *i + block;
   while (*i < stop && *i < n) {
@@ -148,11 +153,28 @@ inline bool Utf16Steps(const uint16_t *in, int32_t n, int32_t *i, unsigned char 
   return true;
 }
 
+// Which of the sixteen bytes to decode and which of them start characters, for a
+// block of ASCII and two-byte characters mixed: `take` is 16, or 15 when the last byte
+// is a lead whose continuation lies beyond; false when the block holds anything else or
+// does not pair every lead with one continuation (the plain step then decides).
+QXJ_UTF_INLINE bool OneTwoByteShape(unsigned cont, unsigned lead, unsigned wide, int32_t *take,
+                            unsigned *keep) {
+  if (wide != 0 || (cont & 1) != 0) return false;
+  *take = 16;
+  if (lead & 0x8000) {
+    *take = 15;
+    lead &= 0x7FFF;
+  }
+  if (((lead << 1) & 0xFFFF) != cont) return false;
+  *keep = ~cont & (*take == 16 ? 0xFFFFu : 0x7FFFu);
+  return true;
+}
+
 #if defined(QXJ_SIMD_X86)
 // Sixteen bytes that are eight two-byte characters (Greek, Cyrillic, Hebrew, Arabic
 // runs) to eight units; false when they are anything else. Each 16-bit lane holds a
 // lead (C2..DF) and its continuation, low byte first.
-inline bool TwoByteBlockSse2(__m128i v, uint16_t *out) {
+QXJ_UTF_INLINE bool TwoByteBlockSse2(__m128i v, uint16_t *out) {
   const __m128i shape = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xC0E0)));
   const __m128i shaped = _mm_cmpeq_epi16(shape, _mm_set1_epi16(static_cast<short>(0x80C0)));
   // C0 and C1 would be overlong: the lead's payload must have a bit above its lowest.
@@ -168,7 +190,7 @@ inline bool TwoByteBlockSse2(__m128i v, uint16_t *out) {
 // The first twelve of sixteen bytes when they are four three-byte characters (CJK and
 // the other scripts of U+0800..U+FFFF) to four units; false otherwise. Each character
 // is gathered into a 32-bit lane, lead in bits 16..23.
-QXJ_TARGET_SSSE3 inline bool ThreeByteBlockSsse3(__m128i v, uint16_t *out) {
+QXJ_TARGET_SSSE3 QXJ_UTF_INLINE bool ThreeByteBlockSsse3(__m128i v, uint16_t *out) {
   const __m128i gather = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
   const __m128i lanes = _mm_shuffle_epi8(v, gather);
   const __m128i shape = _mm_and_si128(lanes, _mm_set1_epi32(0x00F0C0C0));
@@ -191,7 +213,7 @@ QXJ_TARGET_SSSE3 inline bool ThreeByteBlockSsse3(__m128i v, uint16_t *out) {
 
 // One block that is not all ASCII, at in[*i] with sixteen bytes left: as whole two-
 // (and with SSSE3 three-) byte characters when it is made of them, else by plain steps.
-inline bool MixedBlockSse2(__m128i v, const unsigned char *in, int32_t n, int32_t *i,
+QXJ_UTF_INLINE bool MixedBlockSse2(__m128i v, const unsigned char *in, int32_t n, int32_t *i,
                            uint16_t *out, int32_t *o) {
   const unsigned lead = in[*i];
   if (lead >= 0xC2 && lead < 0xE0 && TwoByteBlockSse2(v, out + *o)) {
@@ -202,7 +224,48 @@ inline bool MixedBlockSse2(__m128i v, const unsigned char *in, int32_t n, int32_
   return Utf8Steps(in, n, i, out, o, 16);
 }
 
-QXJ_TARGET_SSSE3 inline bool MixedBlockSsse3(__m128i v, const unsigned char *in, int32_t n,
+// Sixteen bytes of ASCII and two-byte characters mixed (accented Latin, Greek and
+// Cyrillic among spaces) to their units, or false. Each byte and the next make a
+// 16-bit lane, decoded as a whole character; the lanes of the continuation bytes are
+// dropped by a left-pack of 16-bit lanes, whose controls are the byte ones doubled.
+QXJ_TARGET_SSSE3 QXJ_UTF_INLINE bool OneTwoByteBlockSsse3(__m128i v, int32_t *i, uint16_t *out,
+                                                  int32_t *o) {
+  const __m128i top = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0)));
+  const __m128i cont = _mm_cmpeq_epi8(top, _mm_set1_epi8(static_cast<char>(0x80)));
+  const __m128i lead = _mm_cmpeq_epi8(top, _mm_set1_epi8(static_cast<char>(0xC0)));
+  // E0 and up start longer characters; C0 and C1 would be overlong.
+  const __m128i wide = _mm_or_si128(
+      _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE0))), v),
+      _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFE))),
+                     _mm_set1_epi8(static_cast<char>(0xC0))));
+  int32_t take;
+  unsigned keep;
+  if (!OneTwoByteShape(static_cast<unsigned>(_mm_movemask_epi8(cont)),
+                       static_cast<unsigned>(_mm_movemask_epi8(lead)),
+                       static_cast<unsigned>(_mm_movemask_epi8(wide)), &take, &keep))
+    return false;
+  const __m128i next = _mm_srli_si128(v, 1);
+  const __m128i one = _mm_set1_epi8(1);
+  for (int half = 0; half < 2; ++half) {
+    const __m128i w = half == 0 ? _mm_unpacklo_epi8(v, next) : _mm_unpackhi_epi8(v, next);
+    const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(w, _mm_set1_epi16(0x001F)), 6),
+                                     _mm_and_si128(_mm_srli_epi16(w, 8), _mm_set1_epi16(0x003F)));
+    const __m128i is_lead = _mm_cmpeq_epi16(_mm_and_si128(w, _mm_set1_epi16(0x00C0)),
+                                            _mm_set1_epi16(0x00C0));
+    const __m128i units = _mm_or_si128(_mm_and_si128(is_lead, two),
+                                       _mm_andnot_si128(is_lead, _mm_and_si128(w, _mm_set1_epi16(0x00FF))));
+    const unsigned k = (keep >> (8 * half)) & 0xFF;
+    const __m128i c = _mm_cvtsi64_si128(static_cast<long long>(kPackControls.shuffle[k]));
+    const __m128i c2 = _mm_add_epi8(c, c);
+    const __m128i control = _mm_unpacklo_epi8(c2, _mm_add_epi8(c2, one));
+    Store16(reinterpret_cast<unsigned char *>(out + *o), _mm_shuffle_epi8(units, control));
+    *o += kPackControls.count[k];
+  }
+  *i += take;
+  return true;
+}
+
+QXJ_TARGET_SSSE3 QXJ_UTF_INLINE bool MixedBlockSsse3(__m128i v, const unsigned char *in, int32_t n,
                                              int32_t *i, uint16_t *out, int32_t *o) {
   const unsigned lead = in[*i];
   if (lead >= 0xE0 && lead < 0xF0 && ThreeByteBlockSsse3(v, out + *o)) {
@@ -210,10 +273,11 @@ QXJ_TARGET_SSSE3 inline bool MixedBlockSsse3(__m128i v, const unsigned char *in,
     *o += 4;
     return true;
   }
-  return MixedBlockSse2(v, in, n, i, out, o);
+  if (OneTwoByteBlockSsse3(v, i, out, o)) return true;
+  return Utf8Steps(in, n, i, out, o, 16);
 }
 
-inline void WidenAscii16(__m128i v, uint16_t *out) {
+QXJ_UTF_INLINE void WidenAscii16(__m128i v, uint16_t *out) {
   unsigned char *p = reinterpret_cast<unsigned char *>(out);
   Store16(p, _mm_unpacklo_epi8(v, _mm_setzero_si128()));
   Store16(p + 16, _mm_unpackhi_epi8(v, _mm_setzero_si128()));
@@ -249,6 +313,33 @@ QXJ_TARGET_SSSE3 int32_t Utf8Ssse3(const unsigned char *in, int32_t n, uint16_t 
   return Utf8Tail(in, n, i, out, o);
 }
 
+// Text that is not ASCII seldom turns back to it for 32 bytes, so the AVX2 loop hands
+// it to SSSE3's sixteen-byte steps until a block of ASCII has passed (or fewer than
+// sixteen bytes are left); false for invalid input. Kept out of line: inlined into the
+// AVX2 loop, the compiler rebuilds every block constant on each pass.
+QXJ_TARGET_SSSE3 __attribute__((noinline)) bool Utf8Ssse3Run(const unsigned char *in, int32_t n,
+                                                             int32_t *at, uint16_t *out,
+                                                             int32_t *written) {
+  int32_t i = *at, o = *written;
+  bool ok = true;
+  while (n - i >= 16) {
+    const __m128i h = Load16(in + i);
+    if (_mm_movemask_epi8(h) == 0) {
+      WidenAscii16(h, out + o);
+      i += 16;
+      o += 16;
+      break;
+    }
+    if (!MixedBlockSsse3(h, in, n, &i, out, &o)) {
+      ok = false;
+      break;
+    }
+  }
+  *at = i;
+  *written = o;
+  return ok;
+}
+
 QXJ_TARGET_AVX2 int32_t Utf8Avx2(const unsigned char *in, int32_t n, uint16_t *out) {
   int32_t i = 0, o = 0;
   while (n - i >= 32) {
@@ -259,16 +350,17 @@ QXJ_TARGET_AVX2 int32_t Utf8Avx2(const unsigned char *in, int32_t n, uint16_t *o
       Store32(p + 32, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
       i += 32;
       o += 32;
-    } else if (!MixedBlockSsse3(_mm256_castsi256_si128(v), in, n, &i, out, &o)) {
-      return -1;
+      continue;
     }
+    _mm256_zeroupper();  // as in Utf16Avx2
+    if (!Utf8Ssse3Run(in, n, &i, out, &o)) return -1;
   }
   return Utf8Tail(in, n, i, out, o);
 }
 
 // Eight units of U+0080..U+07FF to sixteen bytes, or false: each 16-bit lane becomes
 // its lead and continuation, lead first in memory.
-inline bool TwoByteUnitsSse2(__m128i u, unsigned char *out) {
+QXJ_UTF_INLINE bool TwoByteUnitsSse2(__m128i u, unsigned char *out) {
   const __m128i above = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))),
                                         _mm_setzero_si128());
   const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))),
@@ -284,7 +376,7 @@ inline bool TwoByteUnitsSse2(__m128i u, unsigned char *out) {
 // Eight units of U+0800..U+FFFF, no surrogate among them, to 24 bytes, or false. Each
 // unit's three bytes are built in a 32-bit lane and the lanes packed to twelve bytes;
 // the stores run four bytes past the 24, which the caller's room covers.
-QXJ_TARGET_SSSE3 inline bool ThreeByteUnitsSsse3(__m128i u, unsigned char *out) {
+QXJ_TARGET_SSSE3 QXJ_UTF_INLINE bool ThreeByteUnitsSsse3(__m128i u, unsigned char *out) {
   const __m128i top = _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800)));
   const __m128i bad = _mm_or_si128(_mm_cmpeq_epi16(top, _mm_setzero_si128()),
                                    _mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800))));
@@ -302,7 +394,7 @@ QXJ_TARGET_SSSE3 inline bool ThreeByteUnitsSsse3(__m128i u, unsigned char *out) 
 
 // One block of sixteen units that is not all ASCII: its first eight as two- (with
 // SSSE3 also three-) byte characters when they are all of one kind, else plain steps.
-inline bool MixedUnitsSse2(__m128i u, const uint16_t *in, int32_t n, int32_t *i,
+QXJ_UTF_INLINE bool MixedUnitsSse2(__m128i u, const uint16_t *in, int32_t n, int32_t *i,
                            unsigned char *out, int64_t *o) {
   if (TwoByteUnitsSse2(u, out + *o)) {
     *i += 8;
@@ -315,7 +407,7 @@ inline bool MixedUnitsSse2(__m128i u, const uint16_t *in, int32_t n, int32_t *i,
 // Eight units below U+0800, ASCII and two-byte letters mixed, to their 8..16 bytes, or
 // false: each lane holds both bytes of a two-byte form, or the ASCII byte, and the
 // left-pack drops the second byte of the ASCII lanes.
-QXJ_TARGET_SSSE3 inline bool OneTwoByteUnitsSsse3(__m128i u, unsigned char *out, int64_t *o) {
+QXJ_TARGET_SSSE3 QXJ_UTF_INLINE bool OneTwoByteUnitsSsse3(__m128i u, unsigned char *out, int64_t *o) {
   const __m128i below = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))),
                                         _mm_setzero_si128());
   if (_mm_movemask_epi8(below) != 0xFFFF) return false;
@@ -332,7 +424,7 @@ QXJ_TARGET_SSSE3 inline bool OneTwoByteUnitsSsse3(__m128i u, unsigned char *out,
   return true;
 }
 
-QXJ_TARGET_SSSE3 inline bool MixedUnitsSsse3(__m128i u, const uint16_t *in, int32_t n,
+QXJ_TARGET_SSSE3 QXJ_UTF_INLINE bool MixedUnitsSsse3(__m128i u, const uint16_t *in, int32_t n,
                                              int32_t *i, unsigned char *out, int64_t *o) {
   if (ThreeByteUnitsSsse3(u, out + *o)) {
     *i += 8;
@@ -347,7 +439,7 @@ QXJ_TARGET_SSSE3 inline bool MixedUnitsSsse3(__m128i u, const uint16_t *in, int3
 }
 
 // Sixteen units that are all ASCII to sixteen bytes, or false.
-inline bool AsciiUnitsSse2(__m128i a, __m128i b, unsigned char *out) {
+QXJ_UTF_INLINE bool AsciiUnitsSse2(__m128i a, __m128i b, unsigned char *out) {
   const __m128i top = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
   if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_setzero_si128())) != 0xFFFF) return false;
   Store16(out, _mm_packus_epi16(a, b));
@@ -386,6 +478,31 @@ QXJ_TARGET_SSSE3 int32_t Utf16Ssse3(const uint16_t *in, int32_t n, unsigned char
   return Utf16Tail(in, n, i, out, o);
 }
 
+// As Utf8Ssse3Run, for the UTF-16 loop.
+QXJ_TARGET_SSSE3 __attribute__((noinline)) bool Utf16Ssse3Run(const uint16_t *in, int32_t n,
+                                                              int32_t *at, unsigned char *out,
+                                                              int64_t *written) {
+  int32_t i = *at;
+  int64_t o = *written;
+  bool ok = true;
+  while (n - i >= 16) {
+    const unsigned char *q = reinterpret_cast<const unsigned char *>(in + i);
+    const __m128i c = Load16(q), d = Load16(q + 16);
+    if (AsciiUnitsSse2(c, d, out + o)) {
+      i += 16;
+      o += 16;
+      break;
+    }
+    if (!MixedUnitsSsse3(c, in, n, &i, out, &o)) {
+      ok = false;
+      break;
+    }
+  }
+  *at = i;
+  *written = o;
+  return ok;
+}
+
 QXJ_TARGET_AVX2 int32_t Utf16Avx2(const uint16_t *in, int32_t n, unsigned char *out) {
   int32_t i = 0;
   int64_t o = 0;
@@ -399,9 +516,12 @@ QXJ_TARGET_AVX2 int32_t Utf16Avx2(const uint16_t *in, int32_t n, unsigned char *
       Store32(out + o, _mm256_permute4x64_epi64(packed, 0xD8));
       i += 32;
       o += 32;
-    } else if (!MixedUnitsSsse3(_mm256_castsi256_si128(a), in, n, &i, out, &o)) {
-      return -1;
+      continue;
     }
+    // SSE code after 256-bit work runs slowly until the upper halves are cleared, and
+    // the compiler does not always clear them before this call.
+    _mm256_zeroupper();
+    if (!Utf16Ssse3Run(in, n, &i, out, &o)) return -1;
   }
   return Utf16Tail(in, n, i, out, o);
 }
@@ -435,7 +555,7 @@ QXJ_TARGET_AVX2 bool AsciiAvx2(const unsigned char *in, int32_t n) {
 // 32 bytes that are sixteen two-byte characters to sixteen units, or false. The
 // de-interleaving load parts leads from continuations, the interleaving store puts
 // each unit's low byte first.
-inline bool TwoByteBlockNeon(const unsigned char *p, uint16_t *out) {
+QXJ_UTF_INLINE bool TwoByteBlockNeon(const unsigned char *p, uint16_t *out) {
   const uint8x16x2_t b = vld2q_u8(p);
   const uint8x16_t lead_ok = vandq_u8(vceqq_u8(vandq_u8(b.val[0], vdupq_n_u8(0xE0)), vdupq_n_u8(0xC0)),
                                       vcgeq_u8(b.val[0], vdupq_n_u8(0xC2)));
@@ -449,7 +569,7 @@ inline bool TwoByteBlockNeon(const unsigned char *p, uint16_t *out) {
 }
 
 // 48 bytes that are sixteen three-byte characters to sixteen units, or false.
-inline bool ThreeByteBlockNeon(const unsigned char *p, uint16_t *out) {
+QXJ_UTF_INLINE bool ThreeByteBlockNeon(const unsigned char *p, uint16_t *out) {
   const uint8x16x3_t b = vld3q_u8(p);
   const uint8x16_t cont = vdupq_n_u8(0xC0), marker = vdupq_n_u8(0x80);
   const uint8x16_t shaped =
@@ -466,6 +586,38 @@ inline bool ThreeByteBlockNeon(const unsigned char *p, uint16_t *out) {
   units.val[0] = vorrq_u8(vshlq_n_u8(b.val[1], 6), vandq_u8(b.val[2], vdupq_n_u8(0x3F)));
   units.val[1] = high;
   vst2q_u8(reinterpret_cast<unsigned char *>(out), units);
+  return true;
+}
+
+// Sixteen bytes of ASCII and two-byte characters mixed to their units, or false: as
+// OneTwoByteBlockSsse3, with a table lookup for the left-pack.
+QXJ_UTF_INLINE bool OneTwoByteBlockNeon(uint8x16_t v, int32_t *i, uint16_t *out, int32_t *o) {
+  const uint8x16_t top = vandq_u8(v, vdupq_n_u8(0xC0));
+  // E0 and up start longer characters; C0 and C1 would be overlong.
+  const uint8x16_t wide = vorrq_u8(vcgeq_u8(v, vdupq_n_u8(0xE0)),
+                                   vceqq_u8(vandq_u8(v, vdupq_n_u8(0xFE)), vdupq_n_u8(0xC0)));
+  if (AnyLane(wide)) return false;
+  int32_t take;
+  unsigned keep;
+  if (!OneTwoByteShape(MoveMask16(vceqq_u8(top, vdupq_n_u8(0x80))),
+                       MoveMask16(vceqq_u8(top, vdupq_n_u8(0xC0))), 0, &take, &keep))
+    return false;
+  const uint8x16_t next = vextq_u8(v, vdupq_n_u8(0), 1);
+  for (int half = 0; half < 2; ++half) {
+    const uint16x8_t w = vreinterpretq_u16_u8(half == 0 ? vzip1q_u8(v, next) : vzip2q_u8(v, next));
+    const uint16x8_t two = vorrq_u16(vshlq_n_u16(vandq_u16(w, vdupq_n_u16(0x001F)), 6),
+                                     vandq_u16(vshrq_n_u16(w, 8), vdupq_n_u16(0x003F)));
+    const uint16x8_t is_lead = vceqq_u16(vandq_u16(w, vdupq_n_u16(0x00C0)), vdupq_n_u16(0x00C0));
+    const uint16x8_t units = vbslq_u16(is_lead, two, vandq_u16(w, vdupq_n_u16(0x00FF)));
+    const unsigned k = (keep >> (8 * half)) & 0xFF;
+    const uint8x8_t c = vcreate_u8(kPackControls.shuffle[k]);
+    const uint8x8_t low = vadd_u8(c, c), high = vadd_u8(low, vdup_n_u8(1));
+    const uint8x16_t control = vcombine_u8(vzip1_u8(low, high), vzip2_u8(low, high));
+    Store16(reinterpret_cast<unsigned char *>(out + *o),
+            vqtbl1q_u8(vreinterpretq_u8_u16(units), control));
+    *o += kPackControls.count[k];
+  }
+  *i += take;
   return true;
 }
 
@@ -488,6 +640,8 @@ int32_t Utf8Neon(const unsigned char *in, int32_t n, uint16_t *out) {
     } else if (lead >= 0xE0 && lead < 0xF0 && n - i >= 48 && ThreeByteBlockNeon(in + i, out + o)) {
       i += 48;
       o += 16;
+    } else if (OneTwoByteBlockNeon(v, &i, out, &o)) {
+      continue;
     } else if (!Utf8Steps(in, n, &i, out, &o, 16)) {
       return -1;
     }
@@ -497,7 +651,7 @@ int32_t Utf8Neon(const unsigned char *in, int32_t n, uint16_t *out) {
 
 // Sixteen units of U+0080..U+07FF to 32 bytes, or false; the interleaving store puts
 // each lead before its continuation.
-inline bool TwoByteUnitsNeon(uint16x8_t a, uint16x8_t b, unsigned char *out) {
+QXJ_UTF_INLINE bool TwoByteUnitsNeon(uint16x8_t a, uint16x8_t b, unsigned char *out) {
   const uint16x8_t lo = vminq_u16(a, b), hi = vmaxq_u16(a, b);
   if (vminvq_u16(lo) < 0x80 || vmaxvq_u16(hi) >= 0x800) return false;
   uint8x16x2_t bytes;
@@ -511,7 +665,7 @@ inline bool TwoByteUnitsNeon(uint16x8_t a, uint16x8_t b, unsigned char *out) {
 // Eight units below U+0800, ASCII and two-byte letters mixed, to their 8..16 bytes, or
 // false: each lane holds both bytes of a two-byte form, or the ASCII byte, and the
 // left-pack drops the second byte of the ASCII lanes.
-inline bool OneTwoByteUnitsNeon(uint16x8_t u, unsigned char *out, int64_t *o) {
+QXJ_UTF_INLINE bool OneTwoByteUnitsNeon(uint16x8_t u, unsigned char *out, int64_t *o) {
   if (vmaxvq_u16(u) >= 0x800) return false;
   const uint16x8_t ascii = vcltq_u16(u, vdupq_n_u16(0x80));
   const uint16x8_t lead = vorrq_u16(vshrq_n_u16(u, 6), vdupq_n_u16(0x00C0));
@@ -525,7 +679,7 @@ inline bool OneTwoByteUnitsNeon(uint16x8_t u, unsigned char *out, int64_t *o) {
 }
 
 // Sixteen units of U+0800..U+FFFF, no surrogate among them, to 48 bytes, or false.
-inline bool ThreeByteUnitsNeon(uint16x8_t a, uint16x8_t b, unsigned char *out) {
+QXJ_UTF_INLINE bool ThreeByteUnitsNeon(uint16x8_t a, uint16x8_t b, unsigned char *out) {
   const uint16x8_t top = vdupq_n_u16(0xF800), surrogate = vdupq_n_u16(0xD800);
   const uint16x8_t bad = vorrq_u16(vorrq_u16(vceqq_u16(vandq_u16(a, top), surrogate),
                                              vceqq_u16(vandq_u16(b, top), surrogate)),
@@ -578,6 +732,8 @@ bool AsciiNeon(const unsigned char *in, int32_t n) {
   return vmaxvq_u8(all) < 0x80 && AsciiTail(in, n, i);
 }
 #endif  // QXJ_SIMD_NEON
+
+#undef QXJ_UTF_INLINE
 
 }  // namespace
 
