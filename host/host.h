@@ -63,7 +63,7 @@ int32_t References(REALstring s);
 // The text as UTF-8, through the converter (RawBytes read as Mac Roman).
 std::string ToUTF8(REALstring s);
 
-// --- Conversion between the encodings host-abi.md lists. Unmappable characters
+// --- Conversion between the encodings of the host interface. Unmappable characters
 // become "?", malformed input U+FFFD (or "?"). Returns false for an unknown encoding,
 // or when the result could not be held in memory.
 bool Convert(std::string_view bytes, uint32_t from, uint32_t to, std::string *out);
