@@ -255,7 +255,7 @@ QXJ_TARGET_SSSE3 QXJ_UTF_INLINE bool OneTwoByteBlockSsse3(__m128i v, int32_t *i,
     const __m128i units = _mm_or_si128(_mm_and_si128(is_lead, two),
                                        _mm_andnot_si128(is_lead, _mm_and_si128(w, _mm_set1_epi16(0x00FF))));
     const unsigned k = (keep >> (8 * half)) & 0xFF;
-    const __m128i c = _mm_cvtsi64_si128(static_cast<long long>(kPackControls.shuffle[k]));
+    const __m128i c = _mm_set_epi64x(0, static_cast<long long>(kPackControls.shuffle[k]));
     const __m128i c2 = _mm_add_epi8(c, c);
     const __m128i control = _mm_unpacklo_epi8(c2, _mm_add_epi8(c2, one));
     Store16(reinterpret_cast<unsigned char *>(out + *o), _mm_shuffle_epi8(units, control));
