@@ -76,12 +76,8 @@ TEST_F(RandomBytesTest, ConcurrentThreadsDrawDifferentBytes) {
 
 // Two hosts loaded in the same second used to seed alike and print the same bytes.
 TEST(RandomBytesProcessTest, ConcurrentProcessesDrawDifferentBytes) {
-  std::vector<std::string> argv;
-#ifdef QXJ_CHILD_EMULATOR
-  std::istringstream words(QXJ_CHILD_EMULATOR);
-  for (std::string w; words >> w;) argv.push_back(w);
-#endif
-  argv.insert(argv.end(), {QXJ_QXJ_PATH, "call", "RandomBytesStringQXJ", "48"});
+  std::vector<std::string> argv = qxjtest::TargetCommand(QXJ_QXJ_PATH);
+  argv.insert(argv.end(), {"call", "RandomBytesStringQXJ", "48"});
   qxjtest::ProcessResult runs[2];
   std::thread first([&] { runs[0] = qxjtest::RunProcess(argv); });
   runs[1] = qxjtest::RunProcess(argv);

@@ -4,6 +4,7 @@
 #ifndef QXJ_TESTS_SUPPORT_RUN_PROCESS_H_
 #define QXJ_TESTS_SUPPORT_RUN_PROCESS_H_
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,18 @@ struct ProcessOptions {
 
 // argv[0] is the program's path.
 ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOptions &options = {});
+
+// The words that start `program` built for the test target: the emulator's words first
+// when the tests run under one (QXJ_CHILD_EMULATOR), then the program's path.
+inline std::vector<std::string> TargetCommand(const std::string &program) {
+  std::vector<std::string> argv;
+#ifdef QXJ_CHILD_EMULATOR
+  std::istringstream words(QXJ_CHILD_EMULATOR);
+  for (std::string w; words >> w;) argv.push_back(w);
+#endif
+  argv.push_back(program);
+  return argv;
+}
 
 }  // namespace qxjtest
 

@@ -67,12 +67,7 @@ std::string NameOf(const std::string &declaration) {
 }
 
 qxjtest::ProcessResult Qxj(const std::vector<std::string> &args) {
-  std::vector<std::string> argv;
-#ifdef QXJ_CHILD_EMULATOR
-  std::istringstream words(QXJ_CHILD_EMULATOR);
-  for (std::string w; words >> w;) argv.push_back(w);
-#endif
-  argv.push_back(QXJ_QXJ_PATH);
+  std::vector<std::string> argv = qxjtest::TargetCommand(QXJ_QXJ_PATH);
   argv.insert(argv.end(), args.begin(), args.end());
   return qxjtest::RunProcess(argv);
 }

@@ -57,12 +57,7 @@ std::string Expand(std::string s) {
 qxjtest::ProcessResult QxjAt(const std::string &program, const std::vector<std::string> &args,
                              const std::string &input = "",
                              const std::vector<std::pair<std::string, std::string>> &env = {}) {
-  std::vector<std::string> argv;
-#ifdef QXJ_CHILD_EMULATOR
-  std::istringstream words(QXJ_CHILD_EMULATOR);
-  for (std::string w; words >> w;) argv.push_back(w);
-#endif
-  argv.push_back(program);
+  std::vector<std::string> argv = qxjtest::TargetCommand(program);
   for (const std::string &a : args) argv.push_back(Expand(a));
   qxjtest::ProcessOptions options;
   options.input = input;
