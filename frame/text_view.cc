@@ -89,6 +89,21 @@ void *Block(int64_t size) {
   return size <= kMaxAllocation ? std::malloc(static_cast<size_t>(size)) : nullptr;
 }
 
+// The UTF-8 form of `units` UTF-16 units at `data`, followed by 4 zero bytes, in a
+// block the caller frees; null, with nothing held, when a unit is an unpaired
+// surrogate or memory runs out. *written is the form's length in bytes.
+char *Utf8CopyOfUnits(const unsigned char *data, int32_t units, int32_t *written) {
+  unsigned char *bytes = static_cast<unsigned char *>(Block(Utf16ToUtf8Bound(units) + 4));
+  if (bytes == nullptr) return nullptr;
+  *written = Utf16ToUtf8(reinterpret_cast<const uint16_t *>(data), units, bytes);
+  if (*written < 0) {
+    std::free(bytes);
+    return nullptr;
+  }
+  std::memset(bytes + *written, 0, 4);
+  return reinterpret_cast<char *>(bytes);
+}
+
 }  // namespace
 
 rbText::rbText(REALstring s) {
@@ -209,17 +224,15 @@ bool rbText::ASCIIFromStored() {
   }
   if (n % 2 != 0) return false;
   const int32_t units = n / 2;
-  unsigned char *bytes =
-      static_cast<unsigned char *>(Block(Utf16ToUtf8Bound(units) + 4));
+  int32_t written = 0;
+  char *bytes = Utf8CopyOfUnits(stored.data(), units, &written);
   if (bytes == nullptr) return false;
-  const int32_t written =
-      Utf16ToUtf8(reinterpret_cast<const uint16_t *>(stored.data()), units, bytes);
+  // One byte per unit: every unit was ASCII.
   if (written != units) {
     std::free(bytes);
     return false;
   }
-  std::memset(bytes + written, 0, 4);
-  owned_ascii_ = reinterpret_cast<char *>(bytes);
+  owned_ascii_ = bytes;
   ascii_ = owned_ascii_;
   ascii_length_ = written;
   return true;
@@ -235,17 +248,10 @@ bool rbText::UTF8FromStored() {
   uint16_t first;
   std::memcpy(&first, stored.data(), 2);
   if (StartsWithMark(&first, 1)) return false;
-  unsigned char *bytes =
-      static_cast<unsigned char *>(Block(Utf16ToUtf8Bound(units) + 4));
+  int32_t written = 0;
+  char *bytes = Utf8CopyOfUnits(stored.data(), units, &written);
   if (bytes == nullptr) return false;
-  const int32_t written =
-      Utf16ToUtf8(reinterpret_cast<const uint16_t *>(stored.data()), units, bytes);
-  if (written < 0) {
-    std::free(bytes);
-    return false;
-  }
-  std::memset(bytes + written, 0, 4);
-  owned_utf8_ = reinterpret_cast<char *>(bytes);
+  owned_utf8_ = bytes;
   utf8_ = owned_utf8_;
   utf8_length_ = written;
   return true;
