@@ -66,7 +66,7 @@ std::vector<Variant> LoadAll() {
   std::vector<Variant> out;
   for (const auto &host : hosts) {
     for (qxj::SimdLevel level : FuzzLevels())
-      out.push_back({host.name, level, host.version, host.no_string_data, nullptr, {}});
+      out.push_back({host.name, level, host.version, host.no_string_data, nullptr, {}, nullptr});
   }
   // The plugin reads QXJ_SIMD and QXJ_FAST_PATHS once, when it is loaded; each load is
   // a fresh instance.
