@@ -134,6 +134,7 @@ rbText::~rbText() {
   ReleaseStringData(&record_ascii_, owner_ascii_);
   ReleaseStringData(&record_utf8_, owner_utf8_);
   ReleaseStringData(&record_utf16_, owner_utf16_);
+  ReleaseStringData(&record_stored_, owner_stored_);
   std::free(owned_ascii_);
   std::free(owned_utf8_);
   std::free(owned_utf16_);
@@ -153,8 +154,11 @@ void rbText::Clear() {
   owned_ascii_ = owned_utf8_ = nullptr;
   owned_utf16_ = nullptr;
   owned_utf32_ = nullptr;
-  record_ascii_ = record_utf8_ = record_utf16_ = REALstringData{};
-  owner_ascii_ = owner_utf8_ = owner_utf16_ = RecordOwner::kNone;
+  record_ascii_ = record_utf8_ = record_utf16_ = record_stored_ = REALstringData{};
+  owner_ascii_ = owner_utf8_ = owner_utf16_ = owner_stored_ = RecordOwner::kNone;
+  deciding_ = 0;
+  stored_ = nullptr;
+  stored_length_ = stored_units_ = 0;
 }
 
 // Fetches the base string's text in `encoding`, from the string-data service on hosts
@@ -275,6 +279,33 @@ bool rbText::UTF16FromStored() {
   utf16_ = units;
   utf16_length_ = written;
   return true;
+}
+
+// The same test UTF16FromStored makes, without making the units: a caller that can
+// work on the bytes themselves then never pays for the UTF-16 copy.
+const unsigned char *rbText::DecidingUTF8(int32_t *length, int32_t *units) {
+  if (deciding_ == 0) {
+    deciding_ = -1;
+    if (base_encoding_ == kEncodingUTF8 && ReachesConverter(2013.0)) {
+      StoredBytes stored(base_, 2013.0);
+      const unsigned char *b = stored.data();
+      const int32_t n = stored.length();
+      // U+FEFF or U+FFFE first: the mark is the converter's to keep or drop.
+      const bool mark = n >= 3 && b[0] == 0xEF &&
+                        ((b[1] == 0xBB && b[2] == 0xBF) || (b[1] == 0xBF && b[2] == 0xBE));
+      const int32_t count = b != nullptr && n >= 1 && !mark ? Utf8ToUtf16Length(b, n) : -1;
+      if (count >= 0) {
+        stored.Keep(&record_stored_, &owner_stored_);
+        stored_ = b;
+        stored_length_ = n;
+        stored_units_ = count;
+        deciding_ = 1;
+      }
+    }
+  }
+  *length = deciding_ > 0 ? stored_length_ : 0;
+  *units = deciding_ > 0 ? stored_units_ : 0;
+  return deciding_ > 0 ? stored_ : nullptr;
 }
 
 void rbText::ConvertASCII() {

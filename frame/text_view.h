@@ -44,6 +44,12 @@ class rbText {
   const uint32_t *GetWChar();
   int32_t LengthWChar();
 
+  // The argument's own UTF-8 bytes, read in place, where they alone decide its UTF-16
+  // form: that form (what UTF16() gives) is then exactly their conversion, and
+  // *units its length. Nullptr, with both lengths 0, where that form is the host's to
+  // make; the caller then reads UTF16() as before. Only *length bytes may be read.
+  const unsigned char *DecidingUTF8(int32_t *length, int32_t *units);
+
   // The string the views are made from (nil for nil, or for RawBytes that could not
   // be rebuilt).
   REALstring base() const { return base_; }
@@ -75,8 +81,11 @@ class rbText {
   char *owned_utf8_;
   uint16_t *owned_utf16_;
   uint32_t *owned_utf32_;
-  REALstringData record_ascii_, record_utf8_, record_utf16_;
-  RecordOwner owner_ascii_, owner_utf8_, owner_utf16_;
+  REALstringData record_ascii_, record_utf8_, record_utf16_, record_stored_;
+  RecordOwner owner_ascii_, owner_utf8_, owner_utf16_, owner_stored_;
+  int8_t deciding_;  // DecidingUTF8: 0 not yet asked, 1 the bytes decide, -1 they do not
+  const unsigned char *stored_;
+  int32_t stored_length_, stored_units_;
 };
 
 }  // namespace qxj

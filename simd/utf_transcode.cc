@@ -754,6 +754,31 @@ int32_t Utf8ToUtf16With(SimdLevel level, const unsigned char *in, int32_t n, uin
   }
 }
 
+// Converts block by block into a small buffer that is thrown away: the validation is
+// then the conversion's own, at the conversion's speed. Blocks end before a byte that
+// is not a continuation byte, so no valid character is ever split; where the three
+// bytes before the planned end are all continuation bytes too, the text already holds
+// four in a row and is invalid however it is cut.
+int32_t Utf8ToUtf16LengthWith(SimdLevel level, const unsigned char *in, int32_t n) {
+  constexpr int32_t kBlock = 2048;
+  uint16_t units[kBlock];
+  int64_t total = 0;
+  int32_t i = 0;
+  while (i < n) {
+    int32_t end = n - i <= kBlock ? n : i + kBlock;
+    if (end < n) {
+      int32_t cut = end;
+      while (cut > end - 3 && (in[cut] & 0xC0) == 0x80) --cut;
+      end = cut;
+    }
+    const int32_t written = Utf8ToUtf16With(level, in + i, end - i, units);
+    if (written < 0) return -1;
+    total += written;
+    i = end;
+  }
+  return static_cast<int32_t>(total);  // at most one unit per byte
+}
+
 int32_t Utf16ToUtf8With(SimdLevel level, const uint16_t *in, int32_t n, unsigned char *out) {
   switch (level) {
 #if defined(QXJ_SIMD_X86)
@@ -784,6 +809,9 @@ bool IsAsciiBytesWith(SimdLevel level, const unsigned char *in, int32_t n) {
 
 int32_t Utf8ToUtf16(const unsigned char *in, int32_t n, uint16_t *out) {
   return Utf8ToUtf16With(BestSimdLevel(), in, n, out);
+}
+int32_t Utf8ToUtf16Length(const unsigned char *in, int32_t n) {
+  return Utf8ToUtf16LengthWith(BestSimdLevel(), in, n);
 }
 int32_t Utf16ToUtf8(const uint16_t *in, int32_t n, unsigned char *out) {
   return Utf16ToUtf8With(BestSimdLevel(), in, n, out);

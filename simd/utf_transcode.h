@@ -20,6 +20,10 @@ namespace qxj {
 int32_t Utf8ToUtf16(const unsigned char *in, int32_t n, uint16_t *out);
 int32_t Utf8ToUtf16With(SimdLevel level, const unsigned char *in, int32_t n, uint16_t *out);
 int64_t Utf8ToUtf16Bound(int32_t n);
+// The number of units Utf8ToUtf16 would write for the n bytes at in, or -1 exactly
+// when it would give -1; writes nothing. For callers that read valid UTF-8 in place.
+int32_t Utf8ToUtf16Length(const unsigned char *in, int32_t n);
+int32_t Utf8ToUtf16LengthWith(SimdLevel level, const unsigned char *in, int32_t n);
 // n UTF-16 units → UTF-8. Returns the bytes written at out (room for Utf16ToUtf8Bound(n) = 3n),
 // or -1 when a unit is an unpaired surrogate (out unspecified).
 int32_t Utf16ToUtf8(const uint16_t *in, int32_t n, unsigned char *out);

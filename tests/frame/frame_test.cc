@@ -236,6 +236,56 @@ TEST_F(FrameTest, ViewsAreTerminatedOnEveryPath) {
   }
 }
 
+// The bytes are handed out only where they are what the UTF-16 view is made from.
+TEST_F(FrameTest, DecidingUTF8OnlyForValidUTF8WithoutMark) {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    uint32_t encoding;
+    bool decides;
+  } cases[] = {
+      {"ascii", "plain text", kEncodingUTF8, true},
+      {"mixed", "caf\xC3\xA9 \xE6\xBC\xA2 \xF0\x9F\x98\x80", kEncodingUTF8, true},
+      {"nul inside", std::string("a\0b", 3), kEncodingUTF8, true},
+      {"overlong", "a\xC0\xAF", kEncodingUTF8, false},
+      {"encoded surrogate", "\xED\xA0\x80", kEncodingUTF8, false},
+      {"cut", "ab\xE2\x82", kEncodingUTF8, false},
+      {"mark", "\xEF\xBB\xBF" "ab", kEncodingUTF8, false},
+      {"swapped mark", "\xEF\xBF\xBE" "ab", kEncodingUTF8, false},
+      {"mark later", "a\xEF\xBB\xBF", kEncodingUTF8, true},
+      {"empty", "", kEncodingUTF8, false},
+      {"utf-16", std::string("a\0", 2), kEncodingUTF16, false},
+      {"latin-1", "caf\xE9", kEncodingLatin1, false},
+      {"raw", "abc", kEncodingRawBytes, false},
+  };
+  for (double version : {2013.03, 2012.5, 2011.0}) {
+    UseHost(version);
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(version));
+      Str s(c.bytes, c.encoding);
+      qxj::rbText text(s.get());
+      int32_t length = -1, units = -1;
+      const unsigned char *bytes = text.DecidingUTF8(&length, &units);
+      ASSERT_EQ(bytes != nullptr, c.decides);
+      if (!c.decides) {
+        EXPECT_EQ(length, 0);
+        EXPECT_EQ(units, 0);
+        continue;
+      }
+      EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes), length), c.bytes);
+      EXPECT_EQ(units, text.UTF16Length());
+      EXPECT_EQ(text.DecidingUTF8(&length, &units), bytes);  // asked again: the same
+    }
+  }
+  // Without a converter to reach, the host's view is not the conversion of the bytes.
+  UseHost(2011.0);
+  Hide("REALConvertString");
+  Str s = Str::Text("abc");
+  qxj::rbText text(s.get());
+  int32_t length, units;
+  EXPECT_EQ(text.DecidingUTF8(&length, &units), nullptr);
+}
+
 TEST_F(FrameTest, MissingConverterLeavesViewsEmpty) {
   UseHost(2011.0);
   Hide("REALConvertString");

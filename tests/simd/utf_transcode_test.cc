@@ -52,6 +52,10 @@ TEST(UtfTranscodeTest, EveryLevelMatchesPlainOnRandomBytes) {
                           "\xF0\xF1\xF4\xF5\xFF");
   rows.push_back({"utf8 to utf16", "az AZ09.\x80\xBF", leads, 8, RunUtf8, {70000}});
   rows.push_back({"utf8 to utf16, few specials", "Hello, world. ", leads, 9, RunUtf8});
+  rows.push_back({"utf8 length", "az AZ09.\x80\xBF", leads, 10,
+                  [](SimdLevel level, const unsigned char *in, int32_t n) {
+                    return std::to_string(qxj::Utf8ToUtf16LengthWith(level, in, n));
+                  }, {70000}});
   // Byte pairs as units: the plain bytes make ASCII and other BMP units, the special
   // ones put surrogates and two- and three-byte forms among them.
   rows.push_back({"utf16 to utf8", std::string("a\0\0", 3),
@@ -151,6 +155,16 @@ bool EveryLevelGives(const std::string &utf8, const std::string &want, const std
                       << ", " << what << ": " << qxjtest::FirstDifference(got, want);
         return false;
       }
+      // The length-only pass says what the conversion says.
+      const int32_t length =
+          qxj::Utf8ToUtf16LengthWith(level, in.data(), static_cast<int32_t>(utf8.size()));
+      const int32_t want_length =
+          want == "invalid" ? -1 : static_cast<int32_t>((want.size() - 6) / 2);
+      if (length != want_length) {
+        ADD_FAILURE() << "utf8 length at " << qxj::SimdLevelName(level) << ", offset " << offset
+                      << ", " << what << ": " << length << " instead of " << want_length;
+        return false;
+      }
     }
   }
   return true;
@@ -226,6 +240,30 @@ TEST(UtfTranscodeTest, GeneratedTextWithABadSequenceAnywhere) {
         std::vector<uint16_t> u = t.utf16;
         u.insert(u.begin() + static_cast<std::ptrdiff_t>(at), bad.begin(), bad.end());
         ASSERT_TRUE(EveryLevelGives16(Units(u), "invalid", "surrogate at " + std::to_string(at)));
+      }
+    }
+  }
+}
+
+// The length-only pass works through the text in blocks: characters, bad sequences
+// and runs of continuation bytes placed across each block edge.
+TEST(UtfTranscodeTest, LengthAgreesWithConversionAcrossItsBlockEdges) {
+  std::vector<std::string> pieces = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                     "\x80\x80\x80", "\x80\x80\x80\x80", "\xE2\x82",
+                                     "\xC3\xA9\xA9"};
+  for (const char *bad : kBadUtf8) pieces.push_back(bad);
+  for (const std::string &piece : pieces) {
+    for (size_t edge : {2048, 4096}) {
+      for (size_t at = edge - 5; at <= edge + 1; ++at) {
+        std::string s(edge + 100, 'a');
+        s.replace(at, piece.size(), piece);
+        const auto *in = reinterpret_cast<const unsigned char *>(s.data());
+        const int32_t n = static_cast<int32_t>(s.size());
+        std::vector<uint16_t> units(s.size());
+        const int32_t want = qxj::Utf8ToUtf16With(SimdLevel::kPlain, in, n, units.data());
+        for (SimdLevel level : Levels())
+          ASSERT_EQ(qxj::Utf8ToUtf16LengthWith(level, in, n), want)
+              << qxj::SimdLevelName(level) << ", piece of " << piece.size() << " bytes at " << at;
       }
     }
   }
