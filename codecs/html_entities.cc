@@ -6,22 +6,22 @@
 
 #include "codecs/entity_append.h"
 #include "codecs/html_entity_table.h"
+#include "codecs/html_references.h"
 #include "frame/buffer_writer.h"
 #include "frame/byte_view.h"
 #include "frame/growable_buffer.h"
 #include "frame/limits.h"
+#include "frame/scratch_buffer.h"
+#include "frame/string_builder.h"
 #include "frame/text_view.h"
 #include "frame/host_api.h"
 #include "simd/simd.h"
+#include "simd/utf_transcode.h"
 
 namespace {
 
 
 constexpr uint16_t kAmpersand = '&';
-constexpr uint16_t kSemicolon = ';';
-// Numeric references are short: "#" and five decimal digits, or "#x" and four hex
-// digits, is as much as one UTF-16 unit needs.
-constexpr int32_t kLongestNumericBody = 6;
 
 // The starting capacity for n units, or -1 when it would not fit a buffer.
 int32_t InitialCapacity(int32_t n) {
@@ -41,33 +41,6 @@ void DecimalName(uint16_t value, char (&name)[8]) {
   name[at++] = '#';
   while (count > 0) name[at++] = digits[--count];
   name[at] = '\0';
-}
-
-int DigitValue(uint16_t unit, bool hex) {
-  if (unit >= '0' && unit <= '9') return unit - '0';
-  if (hex && unit >= 'A' && unit <= 'F') return unit - 'A' + 10;
-  if (hex && unit >= 'a' && unit <= 'f') return unit - 'a' + 10;
-  return -1;
-}
-
-// The unit named by a numeric body ("#65", "#x41", "#65abc"), or 0 when the body does
-// not name one: no number, a '-' anywhere in it, or a value beyond one UTF-16 unit.
-uint16_t NumericReference(const uint16_t *body, int32_t length) {
-  if (length < 1 || length > kLongestNumericBody || body[0] != '#') return 0;
-  const bool hex = length >= 2 && body[1] == 'x';
-  int32_t value = 0;
-  bool negative = false;
-  for (int32_t i = hex ? 2 : 1; i < length; ++i) {
-    if (body[i] == '-') {
-      negative = true;
-      continue;
-    }
-    const int digit = DigitValue(body[i], hex);
-    if (digit < 0) break;
-    value = value * (hex ? 16 : 10) + digit;  // at most five digits: no overflow
-  }
-  if (negative || value < 1 || value > 0xFFFF) return 0;
-  return static_cast<uint16_t>(value);
 }
 
 // The longest text one unit encodes to ("&thetasym;"), and how far past the end of a
@@ -165,46 +138,6 @@ void EncodeUnitByAppends(qxj::AsciiStringHandle &out, uint16_t u) {
   }
 }
 
-// The reference (or lone '&') at `amp`, which is not the last unit: the unit it stands
-// for and how many units it takes.
-struct Step {
-  uint16_t unit;
-  int32_t advance;
-};
-
-Step ReadReference(const uint16_t *units, int32_t n, int32_t amp) {
-  // The body runs up to the first ';', which must come within nine units of the '&';
-  // without one, it is the rest of the text if at most eight units remain. The scan
-  // for the ';' also packs the units into a name key.
-  const int32_t stop = n < amp + qxj::kLongestEscapeName + 2 ? n : amp + qxj::kLongestEscapeName + 2;
-  uint64_t key = 0;
-  bool nameable = true;  // only units 1..127 can spell a name
-  int32_t j = amp + 1;
-  for (; j < stop; ++j) {
-    const uint32_t u = units[j];
-    if (u == kSemicolon) break;
-    if (u - 1 > 126) nameable = false;
-    // A ninth unit wraps onto the first byte, but such a body is never looked up.
-    key |= static_cast<uint64_t>(u & 0xFF) << (8 * ((j - amp - 1) & 7));
-  }
-  const bool closed = j < stop;
-  const int32_t rest = n - amp - 1;
-  const int32_t length = closed ? j - amp - 1 : rest <= qxj::kLongestEscapeName ? rest : 0;
-  if (length > 0) {
-    const uint16_t *body = units + amp + 1;
-    uint16_t unit = 0;
-    const qxj::EscapeCode *row = nameable ? qxj::EscapeCodeForKey(key) : nullptr;
-    if (row != nullptr) {
-      unit = static_cast<uint16_t>(row->code);
-    } else {
-      unit = NumericReference(body, length);
-    }
-    if (unit != 0) return {unit, 1 + length + (closed ? 1 : 0)};
-  }
-  // Not a reference: the '&' stands for itself and the rest is read as text.
-  return {kAmpersand, 1};
-}
-
 // Index of the first '&' in units[i, limit), or limit.
 int32_t FindAmpersand(const uint16_t *units, int32_t i, int32_t limit) {
   while (i < limit && units[i] != kAmpersand) ++i;
@@ -249,6 +182,27 @@ REALstring EncodingToHTML(REALstring s) {
 REALstring DecodingToHTML(REALstring s) {
   if (s == nullptr) return nullptr;
   qxj::rbText text(s);
+  int32_t stored_bytes, stored_units;
+  const unsigned char *stored = text.DecidingUTF8(&stored_bytes, &stored_units);
+  // Valid UTF-8 whose result the plugin may write as UTF-8: straight from the bytes to
+  // UTF-8, with the units' limits. Every other case, and a failure on the way, goes the
+  // units' way, which then decides; so do texts whose decoded units might be too many
+  // for the units' way to write as UTF-8 itself (never more units come out than go in).
+  if (stored != nullptr && qxj::BuildsUTF8Directly() &&
+      qxj::Utf16ToUtf8Bound(stored_units) <= qxj::kMaxAllocation) {
+    if (InitialCapacity(stored_units) < 0) return nullptr;
+    qxj::ScratchBuffer out(qxj::DecodeReferencesUtf8Bound(stored_bytes),
+                           qxj::ScratchBuffer::kUninitialized);
+    if (out.ok()) {
+      const int64_t written = qxj::DecodeReferencesUtf8(stored, stored_bytes, out.data());
+      if (written > qxj::kMaxStringLength) return nullptr;
+      if (written >= 1) {
+        REALstring result =
+            qxj::BuildHostString(out.data(), static_cast<int32_t>(written), kEncodingUTF8);
+        if (result != nullptr) return result;
+      }
+    }
+  }
   const int32_t n = text.UTF16Length();
   const uint16_t *units = text.UTF16();
   if (n <= 0) return nullptr;
@@ -265,8 +219,9 @@ REALstring DecodingToHTML(REALstring s) {
   while (i < n && out.handle != nullptr) {
     const int64_t room = qxj::UnicodeRoom(out) - kAhead;
     if (room <= 0) {
-      const Step step = (units[i] != kAmpersand || i == n - 1) ? Step{units[i], 1}
-                                                                : ReadReference(units, n, i);
+      const qxj::ReferenceStep step = (units[i] != kAmpersand || i == n - 1)
+                                            ? qxj::ReferenceStep{units[i], 1}
+                                            : qxj::ReadReference(units, n, i);
       qxj::Add(out, step.unit);
       i += step.advance;
       continue;
@@ -311,7 +266,7 @@ REALstring DecodingToHTML(REALstring s) {
         ++i;
         break;
       }
-      const Step step = ReadReference(units, n, i);
+      const qxj::ReferenceStep step = qxj::ReadReference(units, n, i);
       *q++ = step.unit;
       i += step.advance;
     }

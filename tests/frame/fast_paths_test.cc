@@ -81,11 +81,12 @@ std::vector<Input> Inputs() {
   std::vector<Input> inputs;
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  // References among them, a few making one half of a surrogate pair, and two halves
-  // that make a whole character only together.
+  // References among them, a few making one half of a surrogate pair, two halves that
+  // make a whole character only together, and unclosed ones that run into what follows.
   const std::string utf8_pool[] = {"a", " ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
                                    "&amp;", "&#233;", std::string(1, '\0'), "&eacute;",
-                                   "&#xD800;", "&#56320;", "&#xD83D;&#xDE00;", "&#x1F600;"};
+                                   "&#xD800;", "&#56320;", "&#xD83D;&#xDE00;", "&#x1F600;",
+                                   "&", "&#x41", "&amp"};
   const size_t pool_size = sizeof(utf8_pool) / sizeof(utf8_pool[0]);
   for (size_t n : {1, 17, 64, 1000, 5001}) {
     std::string text, paired;

@@ -1,0 +1,183 @@
+// One reader of references for UTF-16 units and for UTF-8 bytes: where the bytes of
+// a reference's window are all ASCII they are its units, and the same code reads them;
+// a window with any other character is widened to units first, so that every length
+// and limit is counted in units exactly as for UTF-16 text.
+#include "codecs/html_references.h"
+
+#include <cstring>
+
+#include "codecs/html_entity_table.h"
+
+namespace qxj {
+namespace {
+
+constexpr uint16_t kAmpersand = '&';
+constexpr uint16_t kSemicolon = ';';
+// Numeric references are short: "#" and five decimal digits, or "#x" and four hex
+// digits, is as much as one UTF-16 unit needs.
+constexpr int32_t kLongestNumericBody = 6;
+// The units a reference's body may span after the '&', the ';' included.
+constexpr int32_t kWindow = kLongestEscapeName + 1;
+
+int DigitValue(uint32_t unit, bool hex) {
+  if (unit >= '0' && unit <= '9') return static_cast<int>(unit - '0');
+  if (hex && unit >= 'A' && unit <= 'F') return static_cast<int>(unit - 'A' + 10);
+  if (hex && unit >= 'a' && unit <= 'f') return static_cast<int>(unit - 'a' + 10);
+  return -1;
+}
+
+// The unit named by a numeric body ("#65", "#x41", "#65abc"), or 0 when the body does
+// not name one: no number, a '-' anywhere in it, or a value beyond one UTF-16 unit.
+template <class Unit>
+uint16_t NumericReference(const Unit *body, int32_t length) {
+  if (length < 1 || length > kLongestNumericBody || body[0] != '#') return 0;
+  const bool hex = length >= 2 && body[1] == 'x';
+  int32_t value = 0;
+  bool negative = false;
+  for (int32_t i = hex ? 2 : 1; i < length; ++i) {
+    if (body[i] == '-') {
+      negative = true;
+      continue;
+    }
+    const int digit = DigitValue(body[i], hex);
+    if (digit < 0) break;
+    value = value * (hex ? 16 : 10) + digit;  // at most five digits: no overflow
+  }
+  if (negative || value < 1 || value > 0xFFFF) return 0;
+  return static_cast<uint16_t>(value);
+}
+
+// The reading itself. For bytes, *widen is set (and the step meaningless) when a byte
+// of the window is not ASCII.
+template <class Unit>
+inline ReferenceStep Read(const Unit *units, int32_t n, int32_t amp, bool *widen) {
+  // The scan for the ';' also packs the units into a name key.
+  const int32_t stop = n < amp + kWindow + 1 ? n : amp + kWindow + 1;
+  uint64_t key = 0;
+  bool nameable = true;  // only units 1..127 can spell a name
+  int32_t j = amp + 1;
+  for (; j < stop; ++j) {
+    const uint32_t u = units[j];
+    if (sizeof(Unit) == 1 && u >= 0x80) {
+      *widen = true;
+      return {0, 0};
+    }
+    if (u == kSemicolon) break;
+    if (u - 1 > 126) nameable = false;
+    // A ninth unit wraps onto the first byte, but such a body is never looked up.
+    key |= static_cast<uint64_t>(u & 0xFF) << (8 * ((j - amp - 1) & 7));
+  }
+  const bool closed = j < stop;
+  const int32_t rest = n - amp - 1;
+  const int32_t length = closed ? j - amp - 1 : rest <= kLongestEscapeName ? rest : 0;
+  if (length > 0) {
+    const Unit *body = units + amp + 1;
+    uint16_t unit = 0;
+    const EscapeCode *row = nameable ? EscapeCodeForKey(key) : nullptr;
+    if (row != nullptr) {
+      unit = static_cast<uint16_t>(row->code);
+    } else {
+      unit = NumericReference(body, length);
+    }
+    if (unit != 0) return {unit, 1 + length + (closed ? 1 : 0)};
+  }
+  // Not a reference: the '&' stands for itself and the rest is read as text.
+  return {kAmpersand, 1};
+}
+
+// The reference at in[amp] of valid UTF-8 whose window holds a character beyond
+// ASCII: up to kWindow + 1 units from the '&' on (one more where the last character
+// is a pair), read as units. A window cut short while text remains is as good as the
+// whole text: the body can reach no further, and the rest is long either way.
+ReferenceStep ReadWidened(const unsigned char *in, int32_t n, int32_t amp) {
+  uint16_t units[kWindow + 2];
+  int32_t starts[kWindow + 3];  // byte offset of each unit; advances end at characters
+  int32_t m = 0;
+  int32_t i = amp;
+  while (i < n && m < kWindow + 1) {
+    const uint32_t b0 = in[i];
+    uint32_t cp;
+    int32_t size;
+    if (b0 < 0x80) {
+      cp = b0;
+      size = 1;
+    } else if (b0 < 0xE0) {
+      cp = ((b0 & 0x1F) << 6) | (in[i + 1] & 0x3Fu);
+      size = 2;
+    } else if (b0 < 0xF0) {
+      cp = ((b0 & 0x0F) << 12) | ((in[i + 1] & 0x3Fu) << 6) | (in[i + 2] & 0x3Fu);
+      size = 3;
+    } else {
+      cp = ((b0 & 0x07) << 18) | ((in[i + 1] & 0x3Fu) << 12) | ((in[i + 2] & 0x3Fu) << 6) |
+           (in[i + 3] & 0x3Fu);
+      size = 4;
+    }
+    starts[m] = i;
+    if (cp < 0x10000) {
+      units[m++] = static_cast<uint16_t>(cp);
+    } else {
+      units[m++] = static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      starts[m] = i + size;  // never an advance's end: bodies end at ';' or the text's end
+      units[m++] = static_cast<uint16_t>(0xDC00 + (cp & 0x3FF));
+    }
+    i += size;
+  }
+  starts[m] = i;
+  bool unused = false;
+  const ReferenceStep step = Read(units, m, 0, &unused);
+  return {step.unit, starts[step.advance] - amp};
+}
+
+int PutUtf8(uint32_t u, unsigned char *p) {
+  if (u < 0x80) {
+    p[0] = static_cast<unsigned char>(u);
+    return 1;
+  }
+  if (u < 0x800) {
+    p[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+    p[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    return 2;
+  }
+  p[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
+  p[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+  p[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+  return 3;
+}
+
+}  // namespace
+
+ReferenceStep ReadReference(const uint16_t *units, int32_t n, int32_t amp) {
+  bool unused = false;
+  return Read(units, n, amp, &unused);
+}
+
+// Every step writes at most three bytes for what it reads: a copied byte for itself, a
+// lone '&' for itself, and a reference, which takes at least two bytes ('&' and a
+// body of one unit or more), one UTF-8 character of up to three.
+int64_t DecodeReferencesUtf8Bound(int32_t n) { return 2 * static_cast<int64_t>(n) + 16; }
+
+int64_t DecodeReferencesUtf8(const unsigned char *in, int32_t n, unsigned char *out) {
+  int64_t o = 0;
+  int32_t i = 0;
+  while (i < n) {
+    const void *hit = std::memchr(in + i, '&', static_cast<size_t>(n - i));
+    const int32_t amp = hit != nullptr ? static_cast<int32_t>(static_cast<const unsigned char *>(hit) - in) : n;
+    std::memcpy(out + o, in + i, static_cast<size_t>(amp - i));
+    o += amp - i;
+    i = amp;
+    if (i >= n) break;
+    if (i == n - 1) {
+      out[o++] = '&';
+      break;
+    }
+    bool widen = false;
+    ReferenceStep step = Read(in, n, i, &widen);
+    if (widen) step = ReadWidened(in, n, i);
+    if (step.unit >= 0xD800 && step.unit <= 0xDFFF) return -1;
+    o += PutUtf8(step.unit, out + o);
+    i += step.advance;
+  }
+  return o;
+}
+
+}  // namespace qxj
