@@ -1,13 +1,15 @@
 // Both directions index a table directly: byte to unit through the 256-entry table,
 // unit to byte through a 65536-entry index built from that table at compile time. The
-// decoders write UTF-8 themselves where the host would give the same string, and
-// otherwise hand the host UTF-16 units to convert.
+// encoders read a UTF-8 argument's own bytes where those decide its units, and the
+// units otherwise; the decoders write UTF-8 themselves where the host would give the
+// same string, and otherwise hand the host UTF-16 units to convert.
 #include "codecs/charset.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 
+#include "codecs/charset_encode_kernels.h"
 #include "codecs/charset_kernels.h"
 #include "codecs/charset_tables.h"
 #include "frame/byte_view.h"
@@ -20,23 +22,6 @@
 namespace qxj {
 namespace {
 
-// Unit-to-byte index of a table: the lowest byte whose entry is the unit, so that the
-// lookup agrees with a search of the table from entry 0 upwards. Entry 0 of both
-// tables is U+0000, which lets the index store "no byte" as 0: only U+0000 itself
-// maps to the byte 0.
-using ByteIndex = std::array<uint8_t, 65536>;
-
-constexpr ByteIndex BuildByteIndex(const CharsetTable &table) {
-  ByteIndex index{};
-  for (int k = 255; k >= 1; --k) index[table[k]] = static_cast<uint8_t>(k);
-  index[table[0]] = 0;
-  return index;
-}
-
-static_assert(escapecharsISO8859[0] == 0 && escapecharsCP1252[0] == 0);
-static_assert(BuildByteIndex(escapecharsCP1252)[0x20AC] == 0x80);
-static_assert(BuildByteIndex(escapecharsCP1252)[0x0080] == 0);
-
 // True when bytes 0x80..0x9F stand for the units of the same value (Latin-1).
 constexpr bool C1IsIdentity(const CharsetTable &table) {
   for (int b = 0x80; b <= 0x9F; ++b) {
@@ -46,10 +31,25 @@ constexpr bool C1IsIdentity(const CharsetTable &table) {
 }
 static_assert(C1IsIdentity(escapecharsISO8859) && !C1IsIdentity(escapecharsCP1252));
 
-template <const CharsetTable &kTable>
+// A UTF-8 argument whose bytes alone decide its units is encoded from those bytes:
+// what the units would give, character for character, without making them. The size
+// check is on the units all the same, so that both ways give nil alike.
+REALstring EncodingFromUTF8(const CharsetByteIndex &index, const unsigned char *in,
+                            int32_t length, int32_t units) {
+  if (units == 0 || 2 * static_cast<int64_t>(units) > kMaxAllocation) return nullptr;
+  ScratchBuffer out(Utf8ToCharsetBound(length), ScratchBuffer::kUninitialized);
+  if (!out.ok()) return nullptr;
+  const int32_t written = Utf8ToCharset(index, in, length, out.data());
+  return BuildHostString(out.data(), written, kEncodingRawBytes);
+}
+
+template <const CharsetByteIndex &kByteIndex>
 REALstring EncodingTo(REALstring s) {
-  static constexpr ByteIndex kIndex = BuildByteIndex(kTable);
+  static constexpr const std::array<uint8_t, 65536> &kIndex = kByteIndex.bytes;
   rbText text(s);
+  int32_t length, stored_units;
+  if (const unsigned char *in = text.DecidingUTF8(&length, &stored_units))
+    return EncodingFromUTF8(kByteIndex, in, length, stored_units);
   const int32_t n = text.UTF16Length();
   if (n == 0 || 2 * static_cast<int64_t>(n) > kMaxAllocation) return nullptr;
   const uint16_t *units = text.UTF16();
@@ -62,7 +62,7 @@ REALstring EncodingTo(REALstring s) {
 #if defined(QXJ_SIMD_X86)
   // Eight units at a time while all of them are their own byte: below 0x100, and for
   // Windows-1252 outside 0x80..0x9F.
-  constexpr bool kC1IsOwnByte = C1IsIdentity(kTable);
+  constexpr bool kC1IsOwnByte = kByteIndex.latin1_shape == CharsetByteIndex::kC1Kept;
   for (; i + 8 <= n; i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
     __m128i other = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF00)));
@@ -172,7 +172,7 @@ REALstring DecodingTo(REALstring s, const CharsetTable &table, const CharsetUtf8
 extern "C" {
 
 REALstring EncodingToISO8859(REALstring s) {
-  return qxj::EncodingTo<qxj::escapecharsISO8859>(s);
+  return qxj::EncodingTo<qxj::kISO8859Index>(s);
 }
 
 REALstring DecodingToISO8859(REALstring s) {
@@ -180,7 +180,7 @@ REALstring DecodingToISO8859(REALstring s) {
 }
 
 REALstring EncodingToCP1252(REALstring s) {
-  return qxj::EncodingTo<qxj::escapecharsCP1252>(s);
+  return qxj::EncodingTo<qxj::kCP1252Index>(s);
 }
 
 REALstring DecodingToCP1252(REALstring s) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/plugin_test.h"
@@ -139,6 +140,77 @@ TEST_F(CharsetTest, EncoderAgreesWithOracleOnEveryUnit) {
     // Each set holds 255 characters besides U+0000, Windows-1252 five fewer.
     EXPECT_EQ(r.bytes().size(), set.host_encoding == kEncodingLatin1 ? 255u : 250u)
         << set.name;
+  }
+}
+
+// The UTF-16 units of a text, astral characters as surrogate pairs.
+std::vector<uint16_t> UnitsOf(const std::u32string &text) {
+  std::vector<uint16_t> units;
+  for (char32_t c : text) {
+    if (c < 0x10000) {
+      units.push_back(static_cast<uint16_t>(c));
+    } else {
+      units.push_back(static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+  }
+  return units;
+}
+
+// A UTF-8 argument is encoded from its own bytes, a UTF-16 one from its units: the same
+// text stored either way gives the same result, nil included.
+TEST_F(CharsetTest, EncoderGivesTheSameForUTF8AndUTF16Input) {
+  std::vector<std::pair<std::string, std::u32string>> texts;
+  std::u32string latin1, extras, bmp;
+  for (char32_t c = 0; c <= 0xFF; ++c) latin1 += c;
+  texts.push_back({"U+0000..U+00FF", latin1});
+  texts.push_back({"U+00FF..U+0000", std::u32string(latin1.rbegin(), latin1.rend())});
+  // The characters Windows-1252 has in 0x80..0x9F, each between the code points beside
+  // it, which neither set has.
+  for (char32_t c : {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+                     0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178}) {
+    extras += {c - 1, c, c + 1};
+  }
+  texts.push_back({"Windows-1252 extras", extras});
+  for (char32_t c = 1; c < 0x10000; ++c) {
+    if (c < 0xD800 || c > 0xDFFF) bmp += c;
+  }
+  texts.push_back({"every BMP character", bmp});
+  texts.push_back({"unmapped BMP", U"\u0100\u07FF\u0800\u3042\uFEFF\uFFFD\uFFFF\uD7FF\uE000"});
+  texts.push_back({"astral", U"\U00010000\U0001F600\U0010FFFF"});
+  texts.push_back({"astral in text", U"a\U0001F600\u00E9\U00010000\u0080b"});
+  texts.push_back({"NUL", std::u32string(1, 0)});
+  texts.push_back({"NULs in text", std::u32string(U"a\0\0\u00E9\0", 5)});
+  texts.push_back({"C1 only", U"\u0080\u0085\u009F"});
+  // A character of each kind at and around the vector block edges, after ASCII and
+  // after accented Latin, and a last lead at the end.
+  for (const char32_t *c : {U"\u00E9", U"\u0080", U"\u009F", U"\u00A0", U"\u20AC",
+                            U"\u3042", U"\U0001F600"}) {
+    for (int k : {14, 15, 16, 17, 30, 31, 32, 33, 63, 64}) {
+      texts.push_back({"ASCII " + std::to_string(k) + " then U+" + ToHex(Utf8(c[0])),
+                       std::u32string(static_cast<size_t>(k), U'x') + c + U"yz\u00FC"});
+      std::u32string accented;
+      for (int j = 0; j < k; ++j) accented += j % 3 == 0 ? U'\u00E4' : U'e';
+      texts.push_back({"accented " + std::to_string(k) + " then U+" + ToHex(Utf8(c[0])),
+                       accented + c + U"\u00DF"});
+      texts.push_back({"ASCII " + std::to_string(k) + " ending in U+" + ToHex(Utf8(c[0])),
+                       std::u32string(static_cast<size_t>(k), U'x') + c});
+    }
+  }
+  for (const Charset &set : kCharsets) {
+    for (const auto &[what, text] : texts) {
+      std::string utf8;
+      for (char32_t c : text) utf8 += Utf8(c);
+      Str as_utf8(utf8, kEncodingUTF8);
+      Result from_bytes = Call(Encoder(set), as_utf8);
+      Result from_units = Call(Encoder(set), Utf16(UnitsOf(text)));
+      EXPECT_EQ(from_bytes.nil(), from_units.nil()) << set.name << ", " << what;
+      EXPECT_EQ(ToHex(from_bytes.bytes()), ToHex(from_units.bytes())) << set.name << ", " << what;
+      if (!from_bytes.nil()) {
+        EXPECT_EQ(from_bytes.encoding(), from_units.encoding()) << set.name << ", " << what;
+      }
+    }
   }
 }
 

@@ -1,9 +1,13 @@
 // The charset-to-UTF-8 kernel at every level against its plain loop, and the plain loop
-// against the host's converter reading the same bytes.
+// against the host's converter reading the same bytes; the UTF-8-to-charset kernel at
+// every level against its plain loop, on any bytes and on valid text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
+#include "codecs/charset_encode_kernels.h"
 #include "codecs/charset_kernels.h"
 #include "host/host.h"
 #include "tests/simd/kernel_equivalence.h"
@@ -11,6 +15,7 @@
 namespace {
 
 using qxj::SimdLevel;
+using qxjtest::ExactBytes;
 using qxjtest::GuardedOutput;
 using qxjtest::KernelRow;
 
@@ -26,10 +31,72 @@ KernelRow Row(std::string name, const qxj::CharsetUtf8Table &table, unsigned see
   return row;
 }
 
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// The characters of the valid-text rows, each chosen by one input byte: 0..10 are what
+// the vector blocks take (ASCII, U+0000, and U+0080..U+00FF at both ends of C2 and
+// C3, the C1 range among them), 11..18 what they leave to the plain steps (the
+// Windows-1252 extras and their neighbours, the ends of the three-byte range, astral
+// characters).
+constexpr char32_t kPieces[] = {U'a',      U' ',      U'\0',     U'\u00E9', U'\u00A9',
+                                U'\u0080', U'\u009F', U'\u00A0', U'\u00BF', U'\u00C0',
+                                U'\u00FF', U'\u0100', U'\u0152', U'\u07FF', U'\u20AC',
+                                U'\u2122', U'\uFFFF', U'\U00010000', U'\U0010FFFF'};
+
+// UTF-8 to charset bytes on any bytes: C2/C3 pairs made by runs of special bytes, other
+// leads, stray continuations, sequences cut by the end of the input.
+KernelRow EncodeRow(std::string name, const qxj::CharsetByteIndex &index, unsigned seed) {
+  return {std::move(name), std::string("az0 \x01\x7F\x00", 7),
+          "\xC2\xC3\x80\x9F\xA0\xBF\xC0\xDF\xE2\xEF\xF0\xF8\xFF", seed,
+          [&index](SimdLevel level, const unsigned char *in, int32_t n) {
+            GuardedOutput out(qxj::Utf8ToCharsetBound(n));
+            return out.Take(qxj::Utf8ToCharsetWith(level, index, in, n, out.data()));
+          }};
+}
+
+// The same on valid UTF-8: each input byte becomes one of kPieces, in a block that
+// ends right after the text and starts as misaligned as the input did.
+KernelRow EncodeTextRow(std::string name, const qxj::CharsetByteIndex &index, unsigned seed) {
+  KernelRow row{std::move(name), std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A", 11),
+                "\x0B\x0C\x0D\x0E\x0F\x10\x11\x12", seed,
+                [&index](SimdLevel level, const unsigned char *in, int32_t n) {
+                  std::string text;
+                  for (int32_t k = 0; k < n; ++k) text += Utf8Of(kPieces[in[k] % std::size(kPieces)]);
+                  ExactBytes exact(text, reinterpret_cast<uintptr_t>(in) % 16);
+                  const int32_t length = static_cast<int32_t>(text.size());
+                  GuardedOutput out(qxj::Utf8ToCharsetBound(length));
+                  return out.Take(qxj::Utf8ToCharsetWith(level, index, exact.data(), length, out.data()));
+                }};
+  row.extra_sizes = {30001};
+  return row;
+}
+
 TEST(CharsetKernelTest, EveryLevelMatchesThePlainLoop) {
   qxjtest::ExpectEveryLevelMatchesPlain(
       {Row("ISO-8859-1 to UTF-8", qxj::kISO8859Utf8, 8859),
-       Row("Windows-1252 to UTF-8", qxj::kCP1252Utf8, 1252)});
+       Row("Windows-1252 to UTF-8", qxj::kCP1252Utf8, 1252),
+       EncodeRow("UTF-8 bytes to ISO-8859-1", qxj::kISO8859Index, 88591),
+       EncodeRow("UTF-8 bytes to Windows-1252", qxj::kCP1252Index, 12521),
+       EncodeTextRow("UTF-8 text to ISO-8859-1", qxj::kISO8859Index, 88592),
+       EncodeTextRow("UTF-8 text to Windows-1252", qxj::kCP1252Index, 12522)});
 }
 
 // Every byte once: what the host's converter writes for it, except that the five
