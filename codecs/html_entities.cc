@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codecs/entity_append.h"
+#include "codecs/html_encode_kernels.h"
 #include "codecs/html_entity_table.h"
 #include "codecs/html_references.h"
 #include "frame/buffer_writer.h"
@@ -47,25 +48,6 @@ void DecimalName(uint16_t value, char (&name)[8]) {
 // piece the encoder's fixed-size stores may reach.
 constexpr int64_t kLongestPiece = 10;
 constexpr int64_t kStoreReach = 16;
-
-// "&#" + decimal + ";" for a unit above 127 (three to five digits) as one 8-byte
-// store, without branches; returns its length.
-int DecimalReference(uint32_t value, char *out) {
-  const uint32_t d0 = value / 10000, r0 = value % 10000;
-  const uint32_t d1 = r0 / 1000, r1 = r0 % 1000;
-  const uint32_t d2 = r1 / 100, r2 = r1 % 100;
-  const uint32_t d3 = r2 / 10, d4 = r2 % 10;
-  // Five digits, the first in the low byte; the leading zeros are shifted out.
-  const uint64_t five = (uint64_t{d0} | uint64_t{d1} << 8 | uint64_t{d2} << 16 |
-                         uint64_t{d3} << 24 | uint64_t{d4} << 32) + 0x3030303030ull;
-  const int digits = 3 + (value >= 1000) + (value >= 10000);
-  const uint64_t kept = five >> (8 * (5 - digits));
-  const uint64_t text = 0x2326ull | kept << 16 | uint64_t{';'} << (8 * (digits + 2));
-  unsigned char bytes[8];
-  for (int k = 0; k < 8; ++k) bytes[k] = static_cast<unsigned char>(text >> (8 * k));
-  std::memcpy(out, bytes, 8);
-  return digits + 3;
-}
 
 // Encodes `count` units into memory at p that has room for kLongestPiece bytes per
 // unit plus kStoreReach; returns the end of what was written.
@@ -113,7 +95,7 @@ char *EncodeUnits(const uint16_t *u, int64_t count, char *p) {
         std::memcpy(p, ref.bytes, 16);
         p += ref.length();
       } else {
-        p += DecimalReference(unit, p);
+        p += qxj::DecimalReference(unit, p);
       }
     }
     u += block;
@@ -138,6 +120,68 @@ void EncodeUnitByAppends(qxj::AsciiStringHandle &out, uint16_t u) {
   }
 }
 
+// The encoding of valid UTF-8 text of `units` UTF-16 units from its bytes: the same
+// result as of those units, growing (or dropping) the buffer at the same units. The
+// buffer grows only in an append that needs more than its capacity; a unit written
+// straight into the room kept below never would, so growth depends on the units
+// alone, not on how they are split into stretches. A stretch of at most `fit` bytes
+// holds at most `fit` units (no character has more units than bytes) and so has room,
+// and it ends before a whole character; where not even one character is that short,
+// its units go through the appends one by one, as the units' way takes them there.
+REALstring EncodeFromUtf8(const unsigned char *bytes, int32_t length, int32_t units) {
+  if (units <= 0) return nullptr;
+  const int32_t capacity = InitialCapacity(units);
+  if (capacity < 0) return nullptr;
+  qxj::AsciiStringHandle out;
+  if (!out.Create(capacity, kEncodingASCII)) return nullptr;
+
+  // A leading U+FEFF or U+FFFE is skipped as the units' way skips it (the views never
+  // hand out such text, so this only keeps the two ways alike).
+  const bool mark = length >= 3 && bytes[0] == 0xEF &&
+                    ((bytes[1] == 0xBB && bytes[2] == 0xBF) || (bytes[1] == 0xBF && bytes[2] == 0xBE));
+  int32_t i = mark ? 3 : 0;
+  while (i < length && out.handle != nullptr) {
+    const int64_t fit = (qxj::AsciiRoom(out) - kStoreReach) / kLongestPiece;
+    int64_t end = fit < length - i ? i + fit : length;
+    while (end > i && end < length && (bytes[end] & 0xC0) == 0x80) --end;
+    if (end <= i) {
+      const qxj::Utf8Character c = qxj::ReadUtf8Character(bytes + i);
+      for (int k = 0; k < c.count; ++k) EncodeUnitByAppends(out, c.units[k]);
+      i += c.length;
+      continue;
+    }
+    char *p = qxj::LockTail(out);
+    if (p == nullptr) break;
+    qxj::UnlockTail(out, qxj::EncodeHtmlUtf8(bytes + i, static_cast<int32_t>(end - i),
+                                             reinterpret_cast<unsigned char *>(p)));
+    i = static_cast<int32_t>(end);
+  }
+  return out.Finish();
+}
+
+// The decoded text of `units` units written as UTF-8 by `decode` into a block of
+// `bound` bytes, where the host's conversion of the decoded units would give that same
+// string, with the limits of the units' way. *done false (and nil) sends the caller
+// the units' way, which then decides: an unpaired surrogate, a host the plugin does not
+// build UTF-8 for, a text whose units might be too many for that way to write as UTF-8
+// itself (never more units come out than go in), a failed block or build.
+template <class Decode>
+REALstring DecodeToUtf8(int32_t units, int64_t bound, Decode decode, bool *done) {
+  *done = false;
+  if (!qxj::BuildsUTF8Directly() || qxj::Utf16ToUtf8Bound(units) > qxj::kMaxAllocation)
+    return nullptr;
+  qxj::ScratchBuffer out(bound, qxj::ScratchBuffer::kUninitialized);
+  if (!out.ok()) return nullptr;
+  const int64_t written = decode(out.data());
+  if (written < 1) return nullptr;
+  *done = true;
+  if (written > qxj::kMaxStringLength) return nullptr;
+  REALstring result =
+      qxj::BuildHostString(out.data(), static_cast<int32_t>(written), kEncodingUTF8);
+  *done = result != nullptr;
+  return result;
+}
+
 // Index of the first '&' in units[i, limit), or limit.
 int32_t FindAmpersand(const uint16_t *units, int32_t i, int32_t limit) {
   while (i < limit && units[i] != kAmpersand) ++i;
@@ -151,6 +195,9 @@ extern "C" {
 REALstring EncodingToHTML(REALstring s) {
   if (s == nullptr) return nullptr;
   qxj::rbText text(s);
+  int32_t stored_bytes = 0, stored_units = 0;
+  if (const unsigned char *stored = text.DecidingUTF8(&stored_bytes, &stored_units))
+    return EncodeFromUtf8(stored, stored_bytes, stored_units);
   const int32_t n = text.UTF16Length();
   const uint16_t *units = text.UTF16();
   if (n <= 0) return nullptr;
@@ -184,30 +231,24 @@ REALstring DecodingToHTML(REALstring s) {
   qxj::rbText text(s);
   int32_t stored_bytes, stored_units;
   const unsigned char *stored = text.DecidingUTF8(&stored_bytes, &stored_units);
-  // Valid UTF-8 whose result the plugin may write as UTF-8: straight from the bytes to
-  // UTF-8, with the units' limits. Every other case, and a failure on the way, goes the
-  // units' way, which then decides; so do texts whose decoded units might be too many
-  // for the units' way to write as UTF-8 itself (never more units come out than go in).
-  if (stored != nullptr && qxj::BuildsUTF8Directly() &&
-      qxj::Utf16ToUtf8Bound(stored_units) <= qxj::kMaxAllocation) {
-    if (InitialCapacity(stored_units) < 0) return nullptr;
-    qxj::ScratchBuffer out(qxj::DecodeReferencesUtf8Bound(stored_bytes),
-                           qxj::ScratchBuffer::kUninitialized);
-    if (out.ok()) {
-      const int64_t written = qxj::DecodeReferencesUtf8(stored, stored_bytes, out.data());
-      if (written > qxj::kMaxStringLength) return nullptr;
-      if (written >= 1) {
-        REALstring result =
-            qxj::BuildHostString(out.data(), static_cast<int32_t>(written), kEncodingUTF8);
-        if (result != nullptr) return result;
-      }
-    }
+  bool done = false;
+  if (stored != nullptr) {
+    REALstring result = DecodeToUtf8(stored_units, qxj::DecodeReferencesUtf8Bound(stored_bytes),
+                                     [&](unsigned char *out) {
+                                       return qxj::DecodeReferencesUtf8(stored, stored_bytes, out);
+                                     },
+                                     &done);
+    if (done) return result;
   }
   const int32_t n = text.UTF16Length();
   const uint16_t *units = text.UTF16();
   if (n <= 0) return nullptr;
   const int32_t capacity = InitialCapacity(n);
   if (capacity < 0) return nullptr;
+  REALstring result = DecodeToUtf8(
+      n, qxj::DecodeReferencesUtf16Bound(n),
+      [&](unsigned char *out) { return qxj::DecodeReferencesUtf16(units, n, out); }, &done);
+  if (done) return result;
   qxj::UnicodeStringHandle out;
   if (!out.Create(capacity)) return nullptr;
 

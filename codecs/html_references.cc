@@ -4,6 +4,7 @@
 // and limit is counted in units exactly as for UTF-16 text.
 #include "codecs/html_references.h"
 
+#include <bit>
 #include <cstring>
 
 #include "codecs/html_entity_table.h"
@@ -128,20 +129,75 @@ ReferenceStep ReadWidened(const unsigned char *in, int32_t n, int32_t amp) {
   return {step.unit, starts[step.advance] - amp};
 }
 
-int PutUtf8(uint32_t u, unsigned char *p) {
+// Eight bytes as one little-endian word (the byte at p in the low bits), and which of a
+// word's bytes are zero: the lowest flag is exact, flags above a zero byte may be
+// false, so only the lowest one is ever used.
+static_assert(std::endian::native == std::endian::little);
+inline uint64_t Load8(const unsigned char *p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+inline uint64_t ZeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+
+// Read's answer for bytes from two word loads, where sixteen bytes follow the '&': the
+// ';' among the nine bytes after it, and the body before it as the name key. A byte
+// beyond ASCII in the body, or among the nine bytes when no ';' is there, asks for
+// the widened reading. Without a ';' the rest of the text is longer than any body, so
+// the '&' stands for itself.
+// `a` holds the eight bytes after the '&', `b` the ninth in its low byte (and
+// anything above), `body` the text after the '&' for a numeric body.
+template <class Unit>
+inline ReferenceStep ReadWords(uint64_t a, uint64_t b, const Unit *body, bool *widen) {
+  const uint64_t semis = ZeroBytes(a ^ (kOnes * ';'));
+  int32_t length;
+  if (semis != 0) {
+    length = std::countr_zero(semis) / 8;
+  } else if ((b & 0xFF) == ';') {
+    length = 8;
+  } else {
+    if (((a & kHighs) | (b & 0x80)) != 0) *widen = true;
+    return {kAmpersand, 1};
+  }
+  if (length == 0) return {kAmpersand, 1};
+  const uint64_t kept = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+  if ((a & kHighs & kept) != 0) {
+    *widen = true;
+    return {0, 0};
+  }
+  // No name starts with '#', and only such a body is a number: one lookup or the other.
+  uint16_t unit = 0;
+  if ((a & 0xFF) == '#') {
+    unit = NumericReference(body, length);
+  } else if ((ZeroBytes(a) & kept) == 0) {
+    const EscapeCode *row = EscapeCodeForKey(a & kept);
+    if (row != nullptr) unit = static_cast<uint16_t>(row->code);
+  }
+  if (unit != 0) return {unit, 2 + length};
+  return {kAmpersand, 1};
+}
+
+// The UTF-8 form of a unit that is no surrogate, stored as four bytes of which the
+// first 1..3 count.
+inline int PutUtf8(uint32_t u, unsigned char *p) {
+  uint32_t word;
+  int length;
   if (u < 0x80) {
-    p[0] = static_cast<unsigned char>(u);
-    return 1;
+    word = u;
+    length = 1;
+  } else if (u < 0x800) {
+    word = (0xC0 | (u >> 6)) | (0x80 | (u & 0x3F)) << 8;
+    length = 2;
+  } else {
+    word = (0xE0 | (u >> 12)) | (0x80 | ((u >> 6) & 0x3F)) << 8 | (0x80 | (u & 0x3F)) << 16;
+    length = 3;
   }
-  if (u < 0x800) {
-    p[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
-    p[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-    return 2;
-  }
-  p[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
-  p[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-  p[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-  return 3;
+  const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                                  static_cast<unsigned char>(word >> 16), 0};
+  std::memcpy(p, bytes, 4);
+  return length;
 }
 
 }  // namespace
@@ -153,26 +209,123 @@ ReferenceStep ReadReference(const uint16_t *units, int32_t n, int32_t amp) {
 
 // Every step writes at most three bytes for what it reads: a copied byte for itself, a
 // lone '&' for itself, and a reference, which takes at least two bytes ('&' and a
-// body of one unit or more), one UTF-8 character of up to three.
+// body of one unit or more), one UTF-8 character of up to three. The stores reach up
+// to eight bytes past what they keep.
 int64_t DecodeReferencesUtf8Bound(int32_t n) { return 2 * static_cast<int64_t>(n) + 16; }
 
 int64_t DecodeReferencesUtf8(const unsigned char *in, int32_t n, unsigned char *out) {
   int64_t o = 0;
   int32_t i = 0;
   while (i < n) {
-    const void *hit = std::memchr(in + i, '&', static_cast<size_t>(n - i));
-    const int32_t amp = hit != nullptr ? static_cast<int32_t>(static_cast<const unsigned char *>(hit) - in) : n;
-    std::memcpy(out + o, in + i, static_cast<size_t>(amp - i));
-    o += amp - i;
-    i = amp;
+    // Eight bytes at a time are copied whole while no '&' is among them; the copy of
+    // the bytes from the '&' on is overwritten by what the reference stands for. The
+    // bound leaves room for the store that reaches past what is kept.
+    while (n - i >= 8) {
+      const uint64_t v = Load8(in + i);
+      std::memcpy(out + o, &v, 8);
+      const uint64_t amps = ZeroBytes(v ^ (kOnes * '&'));
+      if (amps == 0) {
+        i += 8;
+        o += 8;
+        continue;
+      }
+      const int32_t k = std::countr_zero(amps) / 8;
+      i += k;
+      o += k;
+      break;
+    }
+    while (i < n && in[i] != '&') out[o++] = in[i++];
     if (i >= n) break;
     if (i == n - 1) {
       out[o++] = '&';
       break;
     }
     bool widen = false;
-    ReferenceStep step = Read(in, n, i, &widen);
+    ReferenceStep step = n - i > 16 ? ReadWords(Load8(in + i + 1), Load8(in + i + 9), in + i + 1, &widen)
+                                    : Read(in, n, i, &widen);
     if (widen) step = ReadWidened(in, n, i);
+    if (step.unit >= 0xD800 && step.unit <= 0xDFFF) return -1;
+    o += PutUtf8(step.unit, out + o);
+    i += step.advance;
+  }
+  return o;
+}
+
+// Each unit gives at most three bytes, and so does each reference, which takes two
+// units or more; the stores reach up to eight bytes past what they keep.
+int64_t DecodeReferencesUtf16Bound(int32_t n) { return 3 * static_cast<int64_t>(n) + 16; }
+
+// Four units as four bytes where all are ASCII, the first unit in the low byte.
+inline bool NarrowFour(const uint16_t *p, uint32_t *bytes) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  if ((v & 0xFF80FF80FF80FF80ull) != 0) return false;
+  *bytes = static_cast<uint32_t>((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000) |
+                                 ((v >> 24) & 0xFF000000));
+  return true;
+}
+
+int64_t DecodeReferencesUtf16(const uint16_t *in, int32_t n, unsigned char *out) {
+  int64_t o = 0;
+  int32_t i = 0;
+  while (i < n) {
+    // Eight ASCII units at a time (then four), narrowed and stored whole, up to the
+    // next '&'.
+    uint32_t four, more;
+    int32_t block;
+    while ((block = n - i >= 8 && NarrowFour(in + i, &four) && NarrowFour(in + i + 4, &more) ? 8
+                    : n - i >= 4 && NarrowFour(in + i, &four)                                ? 4
+                                                                                             : 0) != 0) {
+      const uint64_t bytes = block == 8 ? four | uint64_t{more} << 32 : four;
+      std::memcpy(out + o, &bytes, 8);
+      const uint64_t amps =
+          ZeroBytes(bytes ^ (kOnes * '&')) & (block == 8 ? kHighs : 0x80808080u);
+      if (amps == 0) {
+        i += block;
+        o += block;
+        continue;
+      }
+      const int32_t k = std::countr_zero(amps) / 8;
+      i += k;
+      o += k;
+      break;
+    }
+    if (i >= n) break;
+    uint16_t unit;
+    std::memcpy(&unit, in + i, 2);
+    if (unit != kAmpersand) {
+      if (unit < 0xD800 || unit > 0xDFFF) {
+        o += PutUtf8(unit, out + o);
+        ++i;
+        continue;
+      }
+      uint16_t low = 0;
+      if (n - i >= 2) std::memcpy(&low, in + i + 1, 2);
+      if (unit > 0xDBFF || low < 0xDC00 || low > 0xDFFF) return -1;
+      const uint32_t cp = 0x10000 + ((unit - 0xD800u) << 10) + (low - 0xDC00u);
+      out[o] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+      out[o + 1] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+      out[o + 2] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+      out[o + 3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+      o += 4;
+      i += 2;
+      continue;
+    }
+    if (i == n - 1) {
+      out[o++] = '&';
+      break;
+    }
+    // Where the nine units after the '&' are ASCII (and more text follows them), their
+    // bytes are read as a byte text's would be; otherwise the units themselves.
+    ReferenceStep step;
+    uint32_t first, second;
+    bool widen = false;
+    if (n - i > kWindow && NarrowFour(in + i + 1, &first) && NarrowFour(in + i + 5, &second) &&
+        in[i + 9] < 0x80) {
+      step = ReadWords(first | uint64_t{second} << 32, in[i + 9], in + i + 1, &widen);
+    } else {
+      step = Read(in, n, i, &widen);
+    }
     if (step.unit >= 0xD800 && step.unit <= 0xDFFF) return -1;
     o += PutUtf8(step.unit, out + o);
     i += step.advance;

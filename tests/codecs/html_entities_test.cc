@@ -320,39 +320,6 @@ TEST_F(HtmlEntitiesTest, DecoderReadsTextInAnyEncoding) {
   EXPECT_EQ(Call(decode_, latin1).bytes(), "\xC3\xA9&");
 }
 
-// UTF-8 text is decoded from its bytes, UTF-16 text from its units: the two must agree
-// on every text, above all where a reference's window holds characters beyond ASCII
-// (its limits count units, not bytes) or the text ends inside a reference.
-TEST_F(HtmlEntitiesTest, DecoderGivesTheSameForUTF8AndUTF16Text) {
-  auto same = [&](const std::string &utf8) {
-    std::string units;
-    ASSERT_TRUE(qxjhost::Convert(utf8, kEncodingUTF8, kEncodingUTF16, &units));
-    Str a = Str::Text(utf8);
-    Str b(units, kEncodingUTF16);
-    const Result from_bytes = Call(decode_, a), from_units = Call(decode_, b);
-    EXPECT_EQ(from_bytes.nil(), from_units.nil()) << qxjtest::ToHex(utf8);
-    EXPECT_EQ(from_bytes.bytes(), from_units.bytes()) << qxjtest::ToHex(utf8);
-    EXPECT_EQ(from_bytes.encoding(), from_units.encoding()) << qxjtest::ToHex(utf8);
-  };
-  const std::string cases[] = {
-      "&#65\xC3\xA9;", "&#x41\xF0\x9F\x98\x80;x", "&amp\xC3\xA9", "&\xC3\xA9", "x&#65\xE2\x82\xAC",
-      "&\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC;", "&#\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80;",
-      "&1234567\xC3\xA9", "&12345678\xC3\xA9", "&1234567\xF0\x9F\x98\x80", "&#6\xC3\xA9\xC3\xA9\xC3\xA9;",
-      "&#65;\xC3\xA9&lt;", "\xC3\xA9&", "&\x7F;", std::string("&#65\0;", 6), "&thetasym\xC3\xA9",
-  };
-  for (const std::string &c : cases) same(c);
-  const char *const pieces[] = {"&", "#", "x", "6", "5", "0", "A", "f", ";", "-", " ", "amp",
-                                "lt", "eacute", "thetasym", "\xC3\xA9", "\xE2\x82\xAC",
-                                "\xF0\x9F\x98\x80", "&#x41", "&#233", "&amp;", "&sup2"};
-  std::mt19937 rng(1225);
-  for (int round = 0; round < 3000; ++round) {
-    std::string text;
-    const int count = 1 + static_cast<int>(rng() % 12);
-    for (int k = 0; k < count; ++k) text += pieces[rng() % (sizeof(pieces) / sizeof(pieces[0]))];
-    same(text);
-  }
-}
-
 TEST_F(HtmlEntitiesTest, LongOutputsGrowTheBuffer) {
   // Ten bytes per unit, well past the starting room of two bytes per unit.
   const int count = 1 << 20;
@@ -461,6 +428,51 @@ TEST_F(HtmlEntitiesTest, GeneratedTextMatchesUnitByUnitModels) {
       ASSERT_TRUE(qxjhost::Convert(d.bytes(), kEncodingUTF8, kEncodingUTF16, &utf16));
     }
     EXPECT_TRUE(utf16 == UnitBytes(decoded)) << round;
+  }
+}
+
+// UTF-8 text is decoded from its bytes, UTF-16 text from its units: the two must agree
+// with each other and with the model on every text, above all where a reference's
+// window holds characters beyond ASCII (its limits count units, not bytes), where it
+// is cut short by the end of the text, and around the word-at-a-time reads.
+TEST_F(HtmlEntitiesTest, DecoderGivesTheSameForUTF8AndUTF16Text) {
+  auto same = [&](const std::string &utf8) {
+    std::string units;
+    ASSERT_TRUE(qxjhost::Convert(utf8, kEncodingUTF8, kEncodingUTF16, &units));
+    Str a = Str::Text(utf8);
+    Str b(units, kEncodingUTF16);
+    const Result from_bytes = Call(decode_, a), from_units = Call(decode_, b);
+    EXPECT_EQ(from_bytes.nil(), from_units.nil()) << qxjtest::ToHex(utf8);
+    EXPECT_EQ(from_bytes.bytes(), from_units.bytes()) << qxjtest::ToHex(utf8);
+    EXPECT_EQ(from_bytes.encoding(), from_units.encoding()) << qxjtest::ToHex(utf8);
+    // And both are what the unit-by-unit model makes of the text.
+    std::u16string text(units.size() / 2, u'\0');
+    std::memcpy(text.data(), units.data(), units.size());
+    EXPECT_EQ(from_units.bytes(), Utf8Of(qxjmodel::DecodeHtml(text, TableNames(), nullptr)))
+        << qxjtest::ToHex(utf8);
+  };
+  const std::string cases[] = {
+      "&#65\xC3\xA9;", "&#x41\xF0\x9F\x98\x80;x", "&amp\xC3\xA9", "&\xC3\xA9", "x&#65\xE2\x82\xAC",
+      "&\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC;", "&#\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80;",
+      "&1234567\xC3\xA9", "&12345678\xC3\xA9", "&1234567\xF0\x9F\x98\x80", "&#6\xC3\xA9\xC3\xA9\xC3\xA9;",
+      "&#65;\xC3\xA9&lt;", "\xC3\xA9&", "&\x7F;", std::string("&#65\0;", 6), "&thetasym\xC3\xA9",
+  };
+  // Each also with text after it, for the reads that take sixteen bytes at once.
+  const std::string tail(20, 'q');
+  for (const std::string &c : cases) {
+    same(c);
+    same(c + tail);
+  }
+  const char *const pieces[] = {"&", "#", "x", "6", "5", "0", "A", "f", ";", "-", " ", "amp",
+                                "lt", "eacute", "thetasym", "\xC3\xA9", "\xE2\x82\xAC",
+                                "\xF0\x9F\x98\x80", "&#x41", "&#233", "&amp;", "&sup2"};
+  std::mt19937 rng(1225);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(rng() % 12);
+    for (int k = 0; k < count; ++k) text += pieces[rng() % (sizeof(pieces) / sizeof(pieces[0]))];
+    same(text);
+    same(text + tail);
   }
 }
 
