@@ -89,57 +89,64 @@ int32_t Sse2(const CharsetByteIndex &index, const unsigned char *in, int32_t n,
   return static_cast<int32_t>(o - out);
 }
 
-// The masks of one block's lanes that hold C2/C3 leads and continuation bytes: true
-// when every byte above 0x7F is one of them, every lead but a last one is followed by
-// a continuation and every continuation follows a lead. `width` is the block's lanes.
-template <int width>
-inline bool LeadsPairUp(uint32_t high, uint32_t lead, uint32_t cont) {
-  constexpr uint32_t all = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
-  return high == (lead | cont) && ((lead << 1) & all) == cont;
-}
+// The vector blocks below start where the block before them ended, even when that one
+// ended in a lead: its continuation is then this block's first lane, whose character
+// the lane before it (the last of the block before) completes. So a block's place
+// never waits for the one before it to be decoded. A block that goes by plain steps
+// starts them at that lead, which no block has written.
 
 QXJ_TARGET_SSSE3 int32_t Ssse3(const CharsetByteIndex &index, const unsigned char *in,
                                int32_t n, unsigned char *out) {
   const uint8_t *table = index.bytes.data();
   const bool drop_c1 = index.latin1_shape == CharsetByteIndex::kC1Dropped;
+  const __m128i lead_bits = _mm_set1_epi8(static_cast<char>(0xFE));
+  const __m128i c2 = _mm_set1_epi8(static_cast<char>(0xC2));
   unsigned char *o = out;
   int64_t i = 0;
+  __m128i last = _mm_setzero_si128();  // the block before, or zeros after plain steps
+  int64_t carried = 0;                 // 1 when its last byte is a lead
   while (n - i >= 16) {
     const __m128i v = Load16(in + i);
-    const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(v));
-    if (high == 0) {
+    // Each lane beside the lane before it.
+    const __m128i prev = _mm_alignr_epi8(v, last, 15);
+    const __m128i lead_before = _mm_cmpeq_epi8(_mm_and_si128(prev, lead_bits), c2);
+    if (_mm_movemask_epi8(_mm_or_si128(v, lead_before)) == 0) {
       Store16(o, v);
       o += 16;
       i += 16;
+      last = v;
       continue;
     }
-    const uint32_t lead = static_cast<uint32_t>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFE))),
-                       _mm_set1_epi8(static_cast<char>(0xC2)))));
+    const __m128i lead = _mm_cmpeq_epi8(_mm_and_si128(v, lead_bits), c2);
     // 0x80..0xBF are the signed bytes below -64.
-    const uint32_t cont = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC0)))));
-    if (!LeadsPairUp<16>(high, lead, cont)) {
-      i = Steps(table, in, i, i + 16, n, &o);
+    const __m128i cont = _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC0)));
+    const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128());
+    // Every byte above 0x7F a lead or a continuation, and continuations exactly after
+    // leads.
+    const __m128i bad = _mm_or_si128(_mm_xor_si128(lead_before, cont),
+                                     _mm_andnot_si128(_mm_or_si128(lead, cont), high));
+    if (_mm_movemask_epi8(bad) != 0) {
+      i = Steps(table, in, i - carried, i + 16, n, &o);
+      last = _mm_setzero_si128();
+      carried = 0;
       continue;
     }
-    // Each lane beside the lane before it: after C3 a continuation stands for 0x40 more.
-    const __m128i prev = _mm_slli_si128(v, 1);
+    // After C3 a continuation stands for 0x40 more.
     const __m128i bytes = _mm_or_si128(
         v, _mm_and_si128(_mm_cmpeq_epi8(prev, _mm_set1_epi8(static_cast<char>(0xC3))),
                          _mm_set1_epi8(0x40)));
-    uint32_t drop = lead;
+    __m128i drop = lead;
     if (drop_c1) {
       // U+0080..U+009F: C2 then 0x80..0x9F, the signed bytes below -96.
-      drop |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
-          _mm_cmpeq_epi8(prev, _mm_set1_epi8(static_cast<char>(0xC2))),
-          _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))))));
+      drop = _mm_or_si128(drop, _mm_and_si128(_mm_cmpeq_epi8(prev, c2),
+                                              _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)))));
     }
-    o = StorePacked16(bytes, ~drop & 0xFFFF, o);
-    // A last lead's continuation starts the next block.
-    i += (lead & 0x8000) != 0 ? 15 : 16;
+    o = StorePacked16(bytes, ~static_cast<unsigned>(_mm_movemask_epi8(drop)) & 0xFFFF, o);
+    carried = (in[i + 15] & 0xFE) == 0xC2 ? 1 : 0;
+    last = v;
+    i += 16;
   }
-  Steps(table, in, i, n, n, &o);
+  Steps(table, in, i - carried, n, n, &o);
   return static_cast<int32_t>(o - out);
 }
 
@@ -149,38 +156,45 @@ QXJ_TARGET_AVX2 int32_t Avx2(const CharsetByteIndex &index, const unsigned char 
                              int32_t n, unsigned char *out) {
   const uint8_t *table = index.bytes.data();
   const bool drop_c1 = index.latin1_shape == CharsetByteIndex::kC1Dropped;
+  const __m256i lead_bits = _mm256_set1_epi8(static_cast<char>(0xFE));
+  const __m256i c2 = _mm256_set1_epi8(static_cast<char>(0xC2));
   unsigned char *o = out;
   int64_t i = 0;
+  __m256i last = _mm256_setzero_si256();
+  int64_t carried = 0;
   while (n - i >= 32) {
     const __m256i v = Load32(in + i);
-    const uint32_t high = static_cast<uint32_t>(_mm256_movemask_epi8(v));
-    if (high == 0) {
+    // Lane 0 takes the last lane of the block before, lane 16 lane 15 of this one.
+    const __m256i prev = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(last, v, 0x21), 15);
+    const __m256i lead_before = _mm256_cmpeq_epi8(_mm256_and_si256(prev, lead_bits), c2);
+    if (_mm256_movemask_epi8(_mm256_or_si256(v, lead_before)) == 0) {
       Store32(o, v);
       o += 32;
       i += 32;
+      last = v;
       continue;
     }
-    const uint32_t lead = static_cast<uint32_t>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xFE))),
-                          _mm256_set1_epi8(static_cast<char>(0xC2)))));
-    const uint32_t cont = static_cast<uint32_t>(_mm256_movemask_epi8(
-        _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xC0)), v)));
-    if (!LeadsPairUp<32>(high, lead, cont)) {
-      i = Steps(table, in, i, i + 32, n, &o);
+    const __m256i lead = _mm256_cmpeq_epi8(_mm256_and_si256(v, lead_bits), c2);
+    const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xC0)), v);
+    const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), v);
+    const __m256i bad = _mm256_or_si256(_mm256_xor_si256(lead_before, cont),
+                                        _mm256_andnot_si256(_mm256_or_si256(lead, cont), high));
+    if (!_mm256_testz_si256(bad, bad)) {
+      i = Steps(table, in, i - carried, i + 32, n, &o);
+      last = _mm256_setzero_si256();
+      carried = 0;
       continue;
     }
-    // The lane before each, across the halves: lane 16 takes lane 15.
-    const __m256i prev = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
     const __m256i bytes = _mm256_or_si256(
         v, _mm256_and_si256(_mm256_cmpeq_epi8(prev, _mm256_set1_epi8(static_cast<char>(0xC3))),
                             _mm256_set1_epi8(0x40)));
-    uint32_t drop = lead;
+    __m256i drop = lead;
     if (drop_c1) {
-      drop |= static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
-          _mm256_cmpeq_epi8(prev, _mm256_set1_epi8(static_cast<char>(0xC2))),
-          _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xA0)), v))));
+      drop = _mm256_or_si256(
+          drop, _mm256_and_si256(_mm256_cmpeq_epi8(prev, c2),
+                                 _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xA0)), v)));
     }
-    const uint32_t keep = ~drop;
+    const uint32_t keep = ~static_cast<uint32_t>(_mm256_movemask_epi8(drop));
     const unsigned k0 = keep & 0xFF, k1 = (keep >> 8) & 0xFF, k2 = (keep >> 16) & 0xFF,
                    k3 = keep >> 24;
     const uint64_t high_half = 0x0808080808080808ull;
@@ -200,53 +214,60 @@ QXJ_TARGET_AVX2 int32_t Avx2(const CharsetByteIndex &index, const unsigned char 
     o += kPackControls.count[k2];
     _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_unpackhi_epi64(upper, upper));
     o += kPackControls.count[k3];
-    i += (lead & 0x80000000u) != 0 ? 31 : 32;
+    carried = (in[i + 31] & 0xFE) == 0xC2 ? 1 : 0;
+    last = v;
+    i += 32;
   }
-  Steps(table, in, i, n, n, &o);
+  Steps(table, in, i - carried, n, n, &o);
   return static_cast<int32_t>(o - out);
 }
 #endif
 
 #if defined(QXJ_SIMD_NEON)
-// The SSSE3 block, with the shape tested on lane masks rather than bit masks, so that
-// only the pack needs one.
+// The SSSE3 block, with a table lookup for the pack.
 int32_t Neon(const CharsetByteIndex &index, const unsigned char *in, int32_t n,
              unsigned char *out) {
   const uint8_t *table = index.bytes.data();
   const bool drop_c1 = index.latin1_shape == CharsetByteIndex::kC1Dropped;
-  const uint8x16_t zero = vdupq_n_u8(0);
+  const uint8x16_t lead_bits = vdupq_n_u8(0xFE);
+  const uint8x16_t c2 = vdupq_n_u8(0xC2);
   unsigned char *o = out;
   int64_t i = 0;
+  uint8x16_t last = vdupq_n_u8(0);
+  int64_t carried = 0;
   while (n - i >= 16) {
     const uint8x16_t v = Load16(in + i);
-    if (vmaxvq_u8(v) < 0x80) {
+    const uint8x16_t prev = vextq_u8(last, v, 15);
+    const uint8x16_t lead_before = vceqq_u8(vandq_u8(prev, lead_bits), c2);
+    if (vmaxvq_u8(vorrq_u8(v, lead_before)) < 0x80) {
       Store16(o, v);
       o += 16;
       i += 16;
+      last = v;
       continue;
     }
-    const uint8x16_t lead = vceqq_u8(vandq_u8(v, vdupq_n_u8(0xFE)), vdupq_n_u8(0xC2));
+    const uint8x16_t lead = vceqq_u8(vandq_u8(v, lead_bits), c2);
     const uint8x16_t cont = vceqq_u8(vandq_u8(v, vdupq_n_u8(0xC0)), vdupq_n_u8(0x80));
     const uint8x16_t high = vcgeq_u8(v, vdupq_n_u8(0x80));
-    // Lane j of these is lane j - 1 of the block (0 for lane 0).
-    const uint8x16_t lead_before = vextq_u8(zero, lead, 15);
-    const uint8x16_t prev = vextq_u8(zero, v, 15);
-    const uint8x16_t bad = vorrq_u8(vbicq_u8(high, vorrq_u8(lead, cont)), veorq_u8(lead_before, cont));
+    const uint8x16_t bad = vorrq_u8(veorq_u8(lead_before, cont), vbicq_u8(high, vorrq_u8(lead, cont)));
     if (AnyLane(bad)) {
-      i = Steps(table, in, i, i + 16, n, &o);
+      i = Steps(table, in, i - carried, i + 16, n, &o);
+      last = vdupq_n_u8(0);
+      carried = 0;
       continue;
     }
     const uint8x16_t bytes =
         vorrq_u8(v, vandq_u8(vceqq_u8(prev, vdupq_n_u8(0xC3)), vdupq_n_u8(0x40)));
     uint8x16_t drop = lead;
     if (drop_c1) {
-      drop = vorrq_u8(drop, vandq_u8(vceqq_u8(prev, vdupq_n_u8(0xC2)),
-                                     vcltq_u8(v, vdupq_n_u8(0xA0))));
+      drop = vorrq_u8(drop, vandq_u8(vceqq_u8(prev, c2), vcltq_u8(v, vdupq_n_u8(0xA0))));
     }
     o = StorePacked16(bytes, MoveMask16(vmvnq_u8(drop)), o);
-    i += vgetq_lane_u8(lead, 15) != 0 ? 15 : 16;
+    carried = (in[i + 15] & 0xFE) == 0xC2 ? 1 : 0;
+    last = v;
+    i += 16;
   }
-  Steps(table, in, i, n, n, &o);
+  Steps(table, in, i - carried, n, n, &o);
   return static_cast<int32_t>(o - out);
 }
 #endif
