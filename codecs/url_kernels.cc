@@ -2,7 +2,8 @@
 // entry is the byte's text padded to four bytes and written with one store, the
 // padding landing where the next text goes or in the ten spare bytes.
 // The SSE2 loops copy the runs of bytes that pass unchanged as whole blocks and take
-// the bytes between them singly. The SSSE3, AVX2 and NEON loops handle every block whole:
+// the bytes between them singly. The SSSE3, AVX2 and NEON loops handle every block whole
+// (the encoder tells kept bytes from escaped ones by two nibble lookups):
 // the encoder writes each group of four bytes with one byte shuffle from their own
 // bytes, their digits and "%", chosen by which of the four are escaped; the decoder
 // takes each lane as its byte or, under a "%", the byte of the two digits after it
@@ -112,15 +113,40 @@ int32_t DecodePlain(const unsigned char *in, int32_t n, bool plus_as_space, unsi
 }
 
 #if defined(QXJ_SIMD_X86) || defined(QXJ_SIMD_NEON)
-// Whether the encoder writes a space as "+", and a "+" as itself.
+// Whether the encoder writes a space as "+".
 struct EncodeMasks {
   bool space_as_plus;
-  bool plus_stays;
 };
 
-EncodeMasks MasksFor(int32_t options) {
-  return {(options & 3) == 1, kEscapes[options & 3]['+'].length == 1};
+EncodeMasks MasksFor(int32_t options) { return {(options & 3) == 1}; }
+
+// The bytes written as one byte, by nibbles, for the byte-shuffle loops: a byte is
+// kept when kStayHighNibble[b >> 4] & StayLowNibbles(options)[b & 15] is not zero. Only
+// bytes 0x20..0x7F are ever kept, one bit for each of their six high nibbles; the
+// tables are made from the encoder's own, so the two cannot disagree.
+using NibbleTable = std::array<unsigned char, 16>;
+constexpr NibbleTable kStayHighNibble = {0, 0, 1, 2, 4, 8, 16, 32, 0, 0, 0, 0, 0, 0, 0, 0};
+
+constexpr NibbleTable MakeStayLowNibbles(const EscapeTable &table) {
+  NibbleTable t{};
+  for (int b = 0; b < 256; ++b) {
+    if (table[b].length == 1) t[b & 15] = static_cast<unsigned char>(t[b & 15] | kStayHighNibble[b >> 4]);
+  }
+  return t;
 }
+
+constexpr bool KeptOnlyFrom0x20To0x7F(const EscapeTable &table) {
+  for (int b = 0; b < 256; ++b) {
+    if (table[b].length == 1 && (b < 0x20 || b > 0x7F)) return false;
+  }
+  return true;
+}
+static_assert(KeptOnlyFrom0x20To0x7F(kEscapes[0]) && KeptOnlyFrom0x20To0x7F(kEscapes[1]) &&
+              KeptOnlyFrom0x20To0x7F(kEscapes[2]));
+
+constexpr NibbleTable kStayLowNibbles[4] = {
+    MakeStayLowNibbles(kEscapes[0]), MakeStayLowNibbles(kEscapes[1]),
+    MakeStayLowNibbles(kEscapes[2]), MakeStayLowNibbles(kEscapes[3])};
 #endif
 
 #if defined(QXJ_SIMD_X86)
@@ -282,24 +308,26 @@ int32_t DecodeSse2(const unsigned char *in, int32_t n, bool plus_as_space, unsig
 
 // ---- SSSE3 and AVX2 ----
 
-// Lanes where x - first, taken unsigned, is below count.
-QXJ_TARGET_AVX2 inline __m256i InRange32(__m256i x, unsigned char first, int count) {
-  const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>(first)));
-  return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(static_cast<char>(count - 1))), d);
+// The lanes of v that are escaped, by the nibble tables: two byte shuffles in place of
+// a dozen comparisons.
+QXJ_TARGET_SSSE3 inline unsigned EscapedLanes16(__m128i v, __m128i low_table) {
+  const __m128i high_table = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kStayHighNibble.data()));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i low = _mm_shuffle_epi8(low_table, _mm_and_si128(v, nibble));
+  const __m128i high = _mm_shuffle_epi8(high_table, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128())));
 }
 
-QXJ_TARGET_AVX2 inline __m256i Stays32(__m256i v, __m256i keep_plus, __m256i space_to_plus) {
-  __m256i keep = _mm256_or_si256(InRange32(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), 'a', 26),
-                                 InRange32(v, '0', 10));
-  keep = _mm256_or_si256(keep, InRange32(v, '-', 2));  // "-" and "."
-  keep = _mm256_or_si256(keep, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('!')));
-  keep = _mm256_or_si256(keep, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('*')));
-  keep = _mm256_or_si256(keep, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('@')));
-  keep = _mm256_or_si256(keep, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('_')));
-  keep = _mm256_or_si256(
-      keep, _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('+')), keep_plus));
-  return _mm256_or_si256(
-      keep, _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')), space_to_plus));
+QXJ_TARGET_AVX2 inline uint32_t EscapedLanes32(__m256i v, __m256i low_table) {
+  const __m256i high_table = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i *>(kStayHighNibble.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i low = _mm256_shuffle_epi8(low_table, _mm256_and_si256(v, nibble));
+  const __m256i high =
+      _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(
+      _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256())));
 }
 
 // Writes sixteen input bytes (as written when kept: w; the input: v) whose escaped lanes
@@ -317,15 +345,15 @@ QXJ_TARGET_SSSE3 int32_t EncodeSsse3From(const unsigned char *in, int32_t n,
                                                          int32_t i, int32_t options,
                                                          unsigned char *p, unsigned char *out) {
   const EncodeMasks masks = MasksFor(options);
-  const __m128i keep_plus = _mm_set1_epi8(masks.plus_stays ? -1 : 0);
+  const __m128i low_table =
+      _mm_loadu_si128(reinterpret_cast<const __m128i *>(kStayLowNibbles[options & 3].data()));
   const __m128i space_to_plus = _mm_set1_epi8(masks.space_as_plus ? -1 : 0);
   const __m128i space_xor_plus = _mm_and_si128(space_to_plus, _mm_set1_epi8(' ' ^ '+'));
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
     const __m128i w =
         _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), space_xor_plus));
-    const unsigned escapes =
-        ~static_cast<unsigned>(_mm_movemask_epi8(Stays16(v, keep_plus, space_to_plus))) & 0xFFFF;
+    const unsigned escapes = EscapedLanes16(v, low_table);
     if (escapes == 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i *>(p), w);
       p += 16;
@@ -340,7 +368,8 @@ QXJ_TARGET_SSSE3 int32_t EncodeSsse3From(const unsigned char *in, int32_t n,
 QXJ_TARGET_AVX2 int32_t EncodeAvx2(const unsigned char *in, int32_t n,
                                                    int32_t options, unsigned char *out) {
   const EncodeMasks masks = MasksFor(options);
-  const __m256i keep_plus = _mm256_set1_epi8(masks.plus_stays ? -1 : 0);
+  const __m256i low_table = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i *>(kStayLowNibbles[options & 3].data())));
   const __m256i space_to_plus = _mm256_set1_epi8(masks.space_as_plus ? -1 : 0);
   const __m256i space_xor_plus = _mm256_and_si256(space_to_plus, _mm256_set1_epi8(' ' ^ '+'));
   unsigned char *p = out;
@@ -349,8 +378,7 @@ QXJ_TARGET_AVX2 int32_t EncodeAvx2(const unsigned char *in, int32_t n,
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
     const __m256i w = _mm256_xor_si256(
         v, _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')), space_xor_plus));
-    const uint32_t escapes =
-        ~static_cast<uint32_t>(_mm256_movemask_epi8(Stays32(v, keep_plus, space_to_plus)));
+    const uint32_t escapes = EscapedLanes32(v, low_table);
     if (escapes == 0) {
       _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), w);
       p += 32;
@@ -427,28 +455,18 @@ QXJ_TARGET_AVX2 int32_t DecodeAvx2(const unsigned char *in, int32_t n, bool plus
 #if defined(QXJ_SIMD_NEON)
 // ---- NEON, in the shape of the SSSE3 loops ----
 
-// Lanes where x - first, taken unsigned, is below count.
-inline uint8x16_t InRangeNeon(uint8x16_t x, unsigned char first, unsigned char count) {
-  return vcltq_u8(vsubq_u8(x, vdupq_n_u8(first)), vdupq_n_u8(count));
-}
-
-// As Stays16.
-inline uint8x16_t StaysNeon(uint8x16_t v, uint8x16_t keep_plus, uint8x16_t space_to_plus) {
-  uint8x16_t keep = vorrq_u8(InRangeNeon(vorrq_u8(v, vdupq_n_u8(0x20)), 'a', 26),
-                             InRangeNeon(v, '0', 10));
-  keep = vorrq_u8(keep, InRangeNeon(v, '-', 2));  // "-" and "."
-  keep = vorrq_u8(keep, vceqq_u8(v, vdupq_n_u8('!')));
-  keep = vorrq_u8(keep, vceqq_u8(v, vdupq_n_u8('*')));
-  keep = vorrq_u8(keep, vceqq_u8(v, vdupq_n_u8('@')));
-  keep = vorrq_u8(keep, vceqq_u8(v, vdupq_n_u8('_')));
-  keep = vorrq_u8(keep, vandq_u8(vceqq_u8(v, vdupq_n_u8('+')), keep_plus));
-  return vorrq_u8(keep, vandq_u8(vceqq_u8(v, vdupq_n_u8(' ')), space_to_plus));
+// The lanes kept, by the nibble tables as EscapedLanes16 (all ones where kept).
+inline uint8x16_t StaysNeon(uint8x16_t v, uint8x16_t low_table) {
+  const uint8x16_t high_table = vld1q_u8(kStayHighNibble.data());
+  const uint8x16_t low = vqtbl1q_u8(low_table, vandq_u8(v, vdupq_n_u8(0x0F)));
+  const uint8x16_t high = vqtbl1q_u8(high_table, vshrq_n_u8(v, 4));
+  return vtstq_u8(low, high);
 }
 
 // The bound holds as for EncodeSsse3From: the same stores at the same places.
 int32_t EncodeNeon(const unsigned char *in, int32_t n, int32_t options, unsigned char *out) {
   const EncodeMasks masks = MasksFor(options);
-  const uint8x16_t keep_plus = vdupq_n_u8(masks.plus_stays ? 0xFF : 0);
+  const uint8x16_t low_table = vld1q_u8(kStayLowNibbles[options & 3].data());
   const uint8x16_t space_to_plus = vdupq_n_u8(masks.space_as_plus ? 0xFF : 0);
   const uint8x16_t space_xor_plus = vandq_u8(space_to_plus, vdupq_n_u8(' ' ^ '+'));
   unsigned char *p = out;
@@ -456,7 +474,7 @@ int32_t EncodeNeon(const unsigned char *in, int32_t n, int32_t options, unsigned
   for (; i + 16 <= n; i += 16) {
     const uint8x16_t v = Load16(in + i);
     const uint8x16_t w = veorq_u8(v, vandq_u8(vceqq_u8(v, vdupq_n_u8(' ')), space_xor_plus));
-    const uint8x16_t stays = StaysNeon(v, keep_plus, space_to_plus);
+    const uint8x16_t stays = StaysNeon(v, low_table);
     if (vminvq_u8(stays) != 0) {
       Store16(p, w);
       p += 16;

@@ -68,11 +68,13 @@ std::vector<KernelRow> Rows() {
   rows.push_back(CountingRow("MySQL unescape", "0btnrZ\"%'_NBTZzxq \x80\xFF", "\\", 11,
                              qxj::UnescapeMySQLBound, qxj::UnescapeMySQLWith));
   // URL encoding: kept bytes, and escaped ones with the neighbours of every kept range
-  // among them.
+  // among them, and bytes that share a low nibble with kept ones (the byte-shuffle
+  // loops look kept bytes up by nibbles).
   for (int32_t options : {0, 1, 2, 3}) {
     rows.push_back(CountingRow(
         "URL encode options " + std::to_string(options), "azAZ09!*-.@_",
-        std::string(" +%~/:?[`{\x00\x7F\x80\xFF,", 15), 21, qxj::EncodeURLBound,
+        std::string(" +%~/:?[`{\x00\x7F\x80\xFF,", 15) + "\")^\x10\x1F\xC1\x9A\xE5\xAE", 21,
+        qxj::EncodeURLBound,
         [options](SimdLevel level, const unsigned char *in, int32_t n, unsigned char *out) {
           return qxj::EncodeURLWith(level, in, n, options, out);
         }));
