@@ -267,15 +267,16 @@ bool rbText::UTF16FromStored() {
   const int32_t n = stored.length();
   if (stored.data() == nullptr || n < 1) return false;
   // One unit per byte at most, and a zero unit after them.
-  uint16_t *units = static_cast<uint16_t *>(Block(2 * (Utf8ToUtf16Bound(n) + 1)));
+  const int64_t room = Utf8ToUtf16Bound(n) + 1;
+  uint16_t *units = room <= kInlineUnits ? inline_utf16_ : static_cast<uint16_t *>(Block(2 * room));
   if (units == nullptr) return false;
   const int32_t written = Utf8ToUtf16(stored.data(), n, units);
   if (written < 0 || StartsWithMark(units, written)) {
-    std::free(units);
+    if (units != inline_utf16_) std::free(units);
     return false;
   }
   units[written] = 0;
-  owned_utf16_ = units;
+  if (units != inline_utf16_) owned_utf16_ = units;
   utf16_ = units;
   utf16_length_ = written;
   return true;
@@ -380,10 +381,14 @@ void rbText::ConvertUTF32() {
   if (n < 1) return;
   const int64_t size = 4 * static_cast<int64_t>(n) + 16;
   if (size > kMaxAllocation) return;
-  uint32_t *wide = static_cast<uint32_t *>(std::calloc(size, 1));
+  uint32_t *wide = n + 4 <= kInlineUnits ? inline_utf32_ : static_cast<uint32_t *>(std::calloc(size, 1));
   if (wide == nullptr) return;
   for (int32_t i = 0; i < n; ++i) wide[i] = units[i];
-  owned_utf32_ = wide;
+  if (wide == inline_utf32_) {
+    for (int32_t i = n; i < n + 4; ++i) wide[i] = 0;
+  } else {
+    owned_utf32_ = wide;
+  }
   utf32_ = wide;
   utf32_length_ = n;
 }

@@ -86,6 +86,11 @@ class rbText {
   int8_t deciding_;  // DecidingUTF8: 0 not yet asked, 1 the bytes decide, -1 they do not
   const unsigned char *stored_;
   int32_t stored_length_, stored_units_;
+  // Room for the forms of short words made here, so that a call on them allocates
+  // nothing (similarity metrics on names are called by the million).
+  static constexpr int32_t kInlineUnits = 40;
+  uint16_t inline_utf16_[kInlineUnits];
+  uint32_t inline_utf32_[kInlineUnits];
 };
 
 }  // namespace qxj

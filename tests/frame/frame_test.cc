@@ -286,6 +286,28 @@ TEST_F(FrameTest, DecidingUTF8OnlyForValidUTF8WithoutMark) {
   EXPECT_EQ(text.DecidingUTF8(&length, &units), nullptr);
 }
 
+// Short forms live inside the view, longer ones in blocks of their own: the same
+// units and terminators on both sides of the edge.
+TEST_F(FrameTest, WideFormsAcrossTheInlineRoom) {
+  for (size_t n = 30; n <= 50; ++n) {
+    for (const std::string piece : {"a", "\xC3\xA9", "\xF0\x9F\x98\x80"}) {
+      std::string text;
+      while (text.size() + piece.size() <= n) text += piece;
+      Str s = Str::Text(text);
+      qxj::rbText view(s.get());
+      std::string want;
+      ASSERT_TRUE(qxjhost::Convert(text, kEncodingUTF8, kEncodingUTF16, &want));
+      ASSERT_EQ(std::string(reinterpret_cast<const char *>(view.UTF16()), 2 * view.UTF16Length()),
+                want) << text.size();
+      EXPECT_EQ(view.UTF16()[view.UTF16Length()], 0);
+      ASSERT_EQ(view.LengthWChar(), view.UTF16Length());
+      for (int32_t i = 0; i < view.LengthWChar(); ++i)
+        ASSERT_EQ(view.GetWChar()[i], view.UTF16()[i]);
+      for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(view.GetWChar()[view.LengthWChar() + i], 0u);
+    }
+  }
+}
+
 TEST_F(FrameTest, MissingConverterLeavesViewsEmpty) {
   UseHost(2011.0);
   Hide("REALConvertString");
