@@ -138,7 +138,8 @@ REALstring EncodeFromUtf8(const unsigned char *bytes, int32_t length, int32_t un
   // A leading U+FEFF or U+FFFE is skipped as the units' way skips it (the views never
   // hand out such text, so this only keeps the two ways alike).
   const bool mark = length >= 3 && bytes[0] == 0xEF &&
-                    ((bytes[1] == 0xBB && bytes[2] == 0xBF) || (bytes[1] == 0xBF && bytes[2] == 0xBE));
+                    ((bytes[1] == 0xBB && bytes[2] == 0xBF) ||
+                     (bytes[1] == 0xBF && bytes[2] == 0xBE));
   int32_t i = mark ? 3 : 0;
   while (i < length && out.handle != nullptr) {
     const int64_t fit = (qxj::AsciiRoom(out) - kStoreReach) / kLongestPiece;

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "codecs/html_entity_table.h"
 #include "tests/models/html_model.h"
@@ -570,5 +571,85 @@ TEST_F(HtmlEntitiesTest, HostFailuresGiveNil) {
   EXPECT_TRUE(Call(encode_, text).nil());
   EXPECT_TRUE(Call(decode_, refs).nil());
 }
+
+std::string Utf8OfCode(uint32_t c) {
+  std::u16string units;
+  if (c < 0x10000) {
+    units += static_cast<char16_t>(c);
+  } else {
+    units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  }
+  return Utf8Of(units);
+}
+
+std::string Repeat(const std::string &piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+// The encoder reads valid UTF-8 from its bytes and any other text as UTF-16 units:
+// the same text given both ways must give the same result. The repeated characters
+// (ten, six, eight and sixteen bytes of output for two, one, three and four bytes of
+// input) run from just below to just past the length at which their output first
+// outgrows the starting buffer, and the mixed texts are long enough to make it grow
+// many times, with stretches ending at every kind of character.
+TEST_F(HtmlEntitiesTest, Utf8InputEncodesAsItsUnitsDo) {
+  std::vector<std::string> texts;
+  std::string ascii;
+  for (int b = 0; b < 128; ++b) ascii += static_cast<char>(b);
+  texts.push_back(ascii.substr(1) + ascii);
+  std::string rows;
+  for (int i = 0; i < kEscapeCodeCount; ++i) rows += Utf8OfCode(escapecodes[i].code) + "x";
+  texts.push_back(rows);
+  std::string edges;
+  for (uint32_t c : {0x80u, 0x7FFu, 0x800u, 0xFEFFu, 0xFFFEu, 0xD7FFu, 0xE000u, 0x2666u,
+                     0x2667u, 0x270Fu, 0x2710u, 0xFFFFu, 0x10000u, 0x1F600u, 0x10FFFFu})
+    edges += Utf8OfCode(c);
+  texts.push_back(edges);
+  const struct {
+    std::string piece;
+    int from, to;
+  } repeats[] = {{"\xCF\x91", 500, 530},           // U+03D1, "&thetasym;"
+                 {"\"", 1010, 1040},               // "&quot;"
+                 {"\xE6\xBC\xA2", 670, 695},       // U+6F22, "&#28450;"
+                 {"\xF0\x9F\x98\x80", 330, 350}};  // U+1F600, two references
+  for (const auto &r : repeats) {
+    for (int count = r.from; count <= r.to; ++count) texts.push_back(Repeat(r.piece, count));
+  }
+  std::mt19937 rng(1125);
+  const std::string pool[] = {"a", " ", "&", "\"", "'", "<>", "\xC3\xA9", "\xCF\x91", "\xC4\x81",
+                              "\xE2\x82\xAC", "\xE6\xBC\xA2", "\xEF\xBF\xBF", "\xF0\x9F\x98\x80",
+                              "\xF4\x8F\xBF\xBF", "word ", std::string(1, '\0')};
+  for (int round = 0; round < 120; ++round) {
+    const size_t length = round < 60 ? rng() % 64 + 1 : rng() % 30000 + 1;
+    std::string text;
+    while (text.size() < length) text += pool[rng() % std::size(pool)];
+    texts.push_back(text);
+  }
+  for (const std::string &text : texts) {
+    Str utf8 = Str::Text(text);
+    Str utf16 = Str::Text(text, kEncodingUTF16);
+    Result from_bytes = Call(encode_, utf8);
+    Result from_units = Call(encode_, utf16);
+    ASSERT_FALSE(from_units.nil()) << qxjtest::ToHex(text.substr(0, 32));
+    EXPECT_EQ(from_bytes.nil(), from_units.nil());
+    EXPECT_EQ(from_bytes.encoding(), from_units.encoding());
+    EXPECT_TRUE(from_bytes.bytes() == from_units.bytes())
+        << text.size() << " bytes from " << qxjtest::ToHex(text.substr(0, 32));
+  }
+}
+
+#if !defined(_WIN32)
+// UTF-8 text too long for the starting buffer is refused, as it is when read as units,
+// before anything is allocated: 1,073,739,776 units would need 2 GiB and more.
+TEST_F(HtmlEntitiesTest, Utf8TextTooLongForTheBufferGivesNil) {
+  REALstring s = qxjhost::NewReservedString((0x7FFFFFFF - 4096) / 2 + 1, kEncodingUTF8);
+  if (s == nullptr) GTEST_SKIP() << "no room for a reserved string here";
+  EXPECT_TRUE(Call(encode_, s).nil());
+  qxjhost::Release(s);
+}
+#endif
 
 }  // namespace

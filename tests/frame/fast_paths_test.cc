@@ -106,6 +106,10 @@ std::vector<Input> Inputs() {
       inputs.push_back({broken, label, "broken utf-8" + name});
     }
   }
+  // Text whose HTML encoding outgrows its starting buffer several times over.
+  std::string wide;
+  for (int k = 0; k < 1500; ++k) wide += "\xCF\x91\xF0\x9F\x98\x80<";
+  inputs.push_back({wide, kEncodingUTF8, "utf-8 that encodes to four times its length"});
   inputs.push_back({all, kEncodingRawBytes, "every byte"});
   inputs.push_back({all, kEncodingWindowsLatin1, "every byte, Windows-1252"});
   // What only the host may convert: marks first, overlong forms, encoded surrogates,

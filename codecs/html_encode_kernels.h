@@ -1,0 +1,79 @@
+// HTML encoding straight from UTF-8 bytes, with what it shares with the encoder of
+// UTF-16 units. Each character counts as its UTF-16 units (two for one above U+FFFF)
+// and each unit is written as that encoder writes it: ASCII other than the five markup
+// characters as itself, a unit the piece table names as its reference (the apostrophe
+// as "&#39;"), any other as "&#" decimal ";". EncodeHtmlUtf8 writes the text of the n
+// bytes at `in`, which must be valid UTF-8 ending with a whole character, into the
+// EncodeHtmlUtf8Bound(n) bytes at `out`, any of which it may write to, and returns its
+// length; no store reaches more than kHtmlStoreReach bytes past that length. Runs of
+// plain ASCII move a block at a time, and every level gives exactly the plain loop's
+// bytes. (Conventions: simd/simd.h.)
+#ifndef QXJ_CODECS_HTML_ENCODE_KERNELS_H_
+#define QXJ_CODECS_HTML_ENCODE_KERNELS_H_
+
+#include <cstdint>
+#include <cstring>
+
+#include "simd/level.h"
+
+namespace qxj {
+
+// One input byte never becomes more than six bytes ('"' is "&quot;"; a two-byte
+// character is at most ten, a three-byte one ten, a four-byte one sixteen), and the
+// 16-byte stores of whole pieces and blocks reach at most 16 bytes past the text.
+constexpr int64_t kHtmlLongestPerByte = 6;
+constexpr int64_t kHtmlStoreReach = 16;
+
+constexpr int64_t EncodeHtmlUtf8Bound(int32_t n) {
+  return kHtmlLongestPerByte * static_cast<int64_t>(n) + kHtmlStoreReach;
+}
+
+int64_t EncodeHtmlUtf8(const unsigned char *in, int32_t n, unsigned char *out);
+int64_t EncodeHtmlUtf8With(SimdLevel level, const unsigned char *in, int32_t n,
+                           unsigned char *out);
+
+// The UTF-16 units of the character whose valid UTF-8 sequence starts at c, and the
+// sequence's length. A lead byte is trusted: the bytes it announces are read.
+struct Utf8Character {
+  uint16_t units[2];
+  int count;   // 1, or 2 for a surrogate pair
+  int length;  // 1 to 4 bytes
+};
+
+inline Utf8Character ReadUtf8Character(const unsigned char *c) {
+  const uint32_t b = c[0];
+  if (b < 0x80) return {{static_cast<uint16_t>(b), 0}, 1, 1};
+  if (b < 0xE0) return {{static_cast<uint16_t>((b & 0x1F) << 6 | (c[1] & 0x3Fu)), 0}, 1, 2};
+  if (b < 0xF0) {
+    return {{static_cast<uint16_t>((b & 0x0F) << 12 | (c[1] & 0x3Fu) << 6 | (c[2] & 0x3Fu)), 0},
+            1, 3};
+  }
+  const uint32_t above = ((b & 0x07) << 18 | (c[1] & 0x3Fu) << 12 | (c[2] & 0x3Fu) << 6 |
+                          (c[3] & 0x3Fu)) - 0x10000;
+  return {{static_cast<uint16_t>(0xD800 + (above >> 10)),
+           static_cast<uint16_t>(0xDC00 + (above & 0x3FF))},
+          2, 4};
+}
+
+// "&#" + decimal + ";" for a unit above 127 (three to five digits) as one 8-byte
+// store, without branches; returns its length.
+inline int DecimalReference(uint32_t value, char *out) {
+  const uint32_t d0 = value / 10000, r0 = value % 10000;
+  const uint32_t d1 = r0 / 1000, r1 = r0 % 1000;
+  const uint32_t d2 = r1 / 100, r2 = r1 % 100;
+  const uint32_t d3 = r2 / 10, d4 = r2 % 10;
+  // Five digits, the first in the low byte; the leading zeros are shifted out.
+  const uint64_t five = (uint64_t{d0} | uint64_t{d1} << 8 | uint64_t{d2} << 16 |
+                         uint64_t{d3} << 24 | uint64_t{d4} << 32) + 0x3030303030ull;
+  const int digits = 3 + (value >= 1000) + (value >= 10000);
+  const uint64_t kept = five >> (8 * (5 - digits));
+  const uint64_t text = 0x2326ull | kept << 16 | uint64_t{';'} << (8 * (digits + 2));
+  unsigned char bytes[8];
+  for (int k = 0; k < 8; ++k) bytes[k] = static_cast<unsigned char>(text >> (8 * k));
+  std::memcpy(out, bytes, 8);
+  return digits + 3;
+}
+
+}  // namespace qxj
+
+#endif  // QXJ_CODECS_HTML_ENCODE_KERNELS_H_
