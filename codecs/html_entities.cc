@@ -246,10 +246,20 @@ REALstring DecodingToHTML(REALstring s) {
   if (n <= 0) return nullptr;
   const int32_t capacity = InitialCapacity(n);
   if (capacity < 0) return nullptr;
-  REALstring result = DecodeToUtf8(
-      n, qxj::DecodeReferencesUtf16Bound(n),
-      [&](unsigned char *out) { return qxj::DecodeReferencesUtf16(units, n, out); }, &done);
-  if (done) return result;
+  // Units without an unpaired surrogate: their UTF-8 form is decoded as UTF-8 text is,
+  // the same references over the same characters, and that is the quicker reading.
+  if (qxj::BuildsUTF8Directly()) {
+    qxj::ScratchBuffer utf8(qxj::Utf16ToUtf8Bound(n), qxj::ScratchBuffer::kUninitialized);
+    const int32_t bytes = utf8.ok() ? qxj::Utf16ToUtf8(units, n, utf8.data()) : -1;
+    if (bytes >= 1) {
+      REALstring result = DecodeToUtf8(n, qxj::DecodeReferencesUtf8Bound(bytes),
+                                       [&](unsigned char *out) {
+                                         return qxj::DecodeReferencesUtf8(utf8.data(), bytes, out);
+                                       },
+                                       &done);
+      if (done) return result;
+    }
+  }
   qxj::UnicodeStringHandle out;
   if (!out.Create(capacity)) return nullptr;
 

@@ -1,6 +1,5 @@
 // Reading HTML character references: one reference (or a lone '&') from UTF-16 units,
-// and a whole text of references decoded from valid UTF-8, or from UTF-16, straight to
-// UTF-8.
+// and a whole text of references decoded from valid UTF-8 straight to UTF-8.
 // A reference is "&" and a body up to the first ';' within nine units of the '&' (or,
 // without one, the rest of the text if at most eight units remain): an entity name of
 // the table, exactly, or "#" and decimal digits, or "#x" and hex digits, naming one
@@ -28,12 +27,6 @@ ReferenceStep ReadReference(const uint16_t *units, int32_t n, int32_t amp);
 // UTF-8 form is not decided by the units alone, and the caller goes the units' way.
 int64_t DecodeReferencesUtf8(const unsigned char *in, int32_t n, unsigned char *out);
 int64_t DecodeReferencesUtf8Bound(int32_t n);
-
-// The same for n UTF-16 units, with room for
-// DecodeReferencesUtf16Bound(n) bytes at out: -1 also where the units or the decoded
-// text hold an unpaired surrogate.
-int64_t DecodeReferencesUtf16(const uint16_t *in, int32_t n, unsigned char *out);
-int64_t DecodeReferencesUtf16Bound(int32_t n);
 
 }  // namespace qxj
 
