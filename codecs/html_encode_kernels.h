@@ -56,15 +56,14 @@ inline Utf8Character ReadUtf8Character(const unsigned char *c) {
 }
 
 // "&#" + decimal + ";" for a unit above 127 (three to five digits) as one 8-byte
-// store, without branches; returns its length.
+// store, without branches; returns its length. The four quotients are independent of
+// each other, so that the digits do not wait for one division after another.
 inline int DecimalReference(uint32_t value, char *out) {
-  const uint32_t d0 = value / 10000, r0 = value % 10000;
-  const uint32_t d1 = r0 / 1000, r1 = r0 % 1000;
-  const uint32_t d2 = r1 / 100, r2 = r1 % 100;
-  const uint32_t d3 = r2 / 10, d4 = r2 % 10;
+  const uint32_t q1 = value / 10, q2 = value / 100, q3 = value / 1000, q4 = value / 10000;
   // Five digits, the first in the low byte; the leading zeros are shifted out.
-  const uint64_t five = (uint64_t{d0} | uint64_t{d1} << 8 | uint64_t{d2} << 16 |
-                         uint64_t{d3} << 24 | uint64_t{d4} << 32) + 0x3030303030ull;
+  const uint64_t five = (uint64_t{q4} | uint64_t{q3 - 10 * q4} << 8 | uint64_t{q2 - 10 * q3} << 16 |
+                         uint64_t{q1 - 10 * q2} << 24 | uint64_t{value - 10 * q1} << 32) +
+                        0x3030303030ull;
   const int digits = 3 + (value >= 1000) + (value >= 10000);
   const uint64_t kept = five >> (8 * (5 - digits));
   const uint64_t text = 0x2326ull | kept << 16 | uint64_t{';'} << (8 * (digits + 2));

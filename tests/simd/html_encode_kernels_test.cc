@@ -110,4 +110,13 @@ TEST(HtmlEncodeKernelTest, EveryLevelWritesWhatTheUnitEncoderWrites) {
   }
 }
 
+// The decimal writer both encoders share, for every unit it is used for.
+TEST(HtmlEncodeKernelTest, DecimalReferencesOfEveryUnitAbove127) {
+  for (uint32_t unit = 128; unit < 0x10000; ++unit) {
+    char text[8];
+    const int length = qxj::DecimalReference(unit, text);
+    ASSERT_EQ(std::string(text, static_cast<size_t>(length)), "&#" + std::to_string(unit) + ";");
+  }
+}
+
 }  // namespace
