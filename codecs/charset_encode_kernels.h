@@ -21,12 +21,29 @@ namespace qxj {
 // maps to the byte 0. `latin1_shape` tells the vector loops what they may assume of
 // U+0000..U+00FF: ASCII and U+00A0..U+00FF are their own bytes, and U+0080..U+009F
 // are all their own bytes (kC1Kept) or all dropped (kC1Dropped); kOther leaves every
-// character to the index.
+// character to the index. `lead_high` and `lead_low` name, by their two nibbles, the
+// lead bytes from C0 up whose characters the vector loops must leave to the index:
+// lead b is one when lead_high[b >> 4] & lead_low[b & 15] is not 0. They are C0 and
+// C1 (which only ever start overlong forms) and every lead of two or three bytes
+// whose characters, from U+0100 up, include one the charset has; the characters of
+// every other lead from C4 up are dropped.
 struct CharsetByteIndex {
   enum Shape : uint8_t { kOther, kC1Kept, kC1Dropped };
   std::array<uint8_t, 65536> bytes;
   Shape latin1_shape;
+  std::array<uint8_t, 16> lead_high, lead_low;
 };
+
+// Whether any character of lead b (C0..EF), overlong forms aside, has a byte.
+constexpr bool LeadHasBytes(const std::array<uint8_t, 65536> &bytes, int b) {
+  const int first = b < 0xE0 ? (b & 0x1F) << 6 : (b & 0x0F) << 12;
+  const int count = b < 0xE0 ? 64 : 4096;
+  const int lowest = b < 0xE0 ? 0x80 : 0x800;
+  for (int c = first; c < first + count; ++c) {
+    if (c >= lowest && bytes[c] != 0) return true;
+  }
+  return false;
+}
 
 constexpr CharsetByteIndex BuildByteIndex(const CharsetTable &table) {
   CharsetByteIndex index{};
@@ -46,6 +63,14 @@ constexpr CharsetByteIndex BuildByteIndex(const CharsetTable &table) {
                        : c1_own ? CharsetByteIndex::kC1Kept
                        : c1_none ? CharsetByteIndex::kC1Dropped
                                  : CharsetByteIndex::kOther;
+  // One bit for each high nibble of a lead, so that any set of leads can be named.
+  for (int b = 0xC0; b < 0xF0; ++b) {
+    const bool left = b < 0xC2 || (b >= 0xC4 && LeadHasBytes(index.bytes, b));
+    if (!left) continue;
+    const uint8_t bit = static_cast<uint8_t>(1u << ((b >> 4) - 0xC));
+    index.lead_high[b >> 4] |= bit;
+    index.lead_low[b & 15] |= bit;
+  }
   return index;
 }
 
@@ -56,6 +81,12 @@ inline constexpr CharsetByteIndex kCP1252Index = BuildByteIndex(escapecharsCP125
 static_assert(kISO8859Index.latin1_shape == CharsetByteIndex::kC1Kept);
 static_assert(kCP1252Index.latin1_shape == CharsetByteIndex::kC1Dropped);
 static_assert(kCP1252Index.bytes[0x20AC] == 0x80 && kCP1252Index.bytes[0x0080] == 0);
+// Latin-1 has nothing from U+0100 up; Windows-1252 has characters of C5, C6, CB and E2.
+static_assert(kISO8859Index.lead_low[0] == 1 && kISO8859Index.lead_low[1] == 1 &&
+              kISO8859Index.lead_low[2] == 0 && kISO8859Index.lead_low[5] == 0);
+static_assert(kCP1252Index.lead_low[5] == 1 && kCP1252Index.lead_low[6] == 1 &&
+              kCP1252Index.lead_low[0xB] == 1 && kCP1252Index.lead_low[2] == 4 &&
+              kCP1252Index.lead_low[4] == 0 && kCP1252Index.lead_low[3] == 0);
 
 // One byte at most per character, and a character is at least one byte; the vector
 // stores stay inside that too.

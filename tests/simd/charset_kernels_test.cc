@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "codecs/charset_encode_kernels.h"
 #include "codecs/charset_kernels.h"
@@ -53,19 +54,20 @@ std::string Utf8Of(char32_t c) {
 
 // The characters of the valid-text rows, each chosen by one input byte: 0..10 are what
 // the vector blocks take (ASCII, U+0000, and U+0080..U+00FF at both ends of C2 and
-// C3, the C1 range among them), 11..18 what they leave to the plain steps (the
-// Windows-1252 extras and their neighbours, the ends of the three-byte range, astral
-// characters).
-constexpr char32_t kPieces[] = {U'a',      U' ',      U'\0',     U'\u00E9', U'\u00A9',
-                                U'\u0080', U'\u009F', U'\u00A0', U'\u00BF', U'\u00C0',
-                                U'\u00FF', U'\u0100', U'\u0152', U'\u07FF', U'\u20AC',
-                                U'\u2122', U'\uFFFF', U'\U00010000', U'\U0010FFFF'};
+// C3, the C1 range among them), 11..22 the others: the Windows-1252 extras and their
+// neighbours, other scripts (leads E0 and E3), the ends of the two- and three-byte
+// ranges, astral characters.
+constexpr char32_t kPieces[] = {
+    U'a',      U' ',      U'\0',     U'\u00E9', U'\u00A9',     U'\u0080',     U'\u009F',  U'\u00A0',
+    U'\u00BF', U'\u00C0', U'\u00FF', U'\u0100', U'\u0152',     U'\u07FF',     U'\u20AC',  U'\u2122',
+    U'\uFFFF', U'\u0161', U'\u0800', U'\u0915', U'\U00010000', U'\U0010FFFF', U'\u3042'};
 
 // UTF-8 to charset bytes on any bytes: C2/C3 pairs made by runs of special bytes, other
-// leads, stray continuations, sequences cut by the end of the input.
+// leads (overlong E0 forms among them), stray continuations, sequences cut by the end
+// of the input.
 KernelRow EncodeRow(std::string name, const qxj::CharsetByteIndex &index, unsigned seed) {
   return {std::move(name), std::string("az0 \x01\x7F\x00", 7),
-          "\xC2\xC3\x80\x9F\xA0\xBF\xC0\xDF\xE2\xEF\xF0\xF8\xFF", seed,
+          "\xC2\xC3\x80\x9F\xA0\xBF\xC0\xC5\xDF\xE0\xE2\xEF\xF0\xF4\xF8\xFF", seed,
           [&index](SimdLevel level, const unsigned char *in, int32_t n) {
             GuardedOutput out(qxj::Utf8ToCharsetBound(n));
             return out.Take(qxj::Utf8ToCharsetWith(level, index, in, n, out.data()));
@@ -76,7 +78,7 @@ KernelRow EncodeRow(std::string name, const qxj::CharsetByteIndex &index, unsign
 // ends right after the text and starts as misaligned as the input did.
 KernelRow EncodeTextRow(std::string name, const qxj::CharsetByteIndex &index, unsigned seed) {
   KernelRow row{std::move(name), std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A", 11),
-                "\x0B\x0C\x0D\x0E\x0F\x10\x11\x12", seed,
+                "\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13\x14\x15\x16", seed,
                 [&index](SimdLevel level, const unsigned char *in, int32_t n) {
                   std::string text;
                   for (int32_t k = 0; k < n; ++k) text += Utf8Of(kPieces[in[k] % std::size(kPieces)]);
@@ -97,6 +99,43 @@ TEST(CharsetKernelTest, EveryLevelMatchesThePlainLoop) {
        EncodeRow("UTF-8 bytes to Windows-1252", qxj::kCP1252Index, 12521),
        EncodeTextRow("UTF-8 text to ISO-8859-1", qxj::kISO8859Index, 88592),
        EncodeTextRow("UTF-8 text to Windows-1252", qxj::kCP1252Index, 12522)});
+}
+
+// A character cut short by the next character, placed across every block edge: each
+// level must resume where the plain loop does, which takes the bytes after the lead
+// whatever they are.
+TEST(CharsetKernelTest, CutCharactersAcrossBlockEdgesMatchThePlainLoop) {
+  const std::string leads = "\xC2\xC3\xC5\xD0\xE0\xE2\xE6\xF0\xF4";
+  std::vector<std::string> inputs;
+  for (char lead : leads) {
+    for (int conts = 0; conts <= 3; ++conts) {
+      for (int at = 10; at <= 34; ++at) {
+        for (const char *after : {"bcdefghijklmnopqrstuvwxyz0123456789", "\xC3\xA9xyz\xC2\xA0"}) {
+          std::string s(static_cast<size_t>(at), 'a');
+          s += lead;
+          s.append(static_cast<size_t>(conts), '\xA9');
+          s += after;
+          s += std::string(40, 'z');
+          inputs.push_back(s);
+        }
+      }
+    }
+  }
+  for (const qxj::CharsetByteIndex *index : {&qxj::kISO8859Index, &qxj::kCP1252Index}) {
+    for (const std::string &input : inputs) {
+      const int32_t n = static_cast<int32_t>(input.size());
+      ExactBytes in(input, 0);
+      auto run = [&](SimdLevel level) {
+        GuardedOutput out(qxj::Utf8ToCharsetBound(n));
+        return out.Take(qxj::Utf8ToCharsetWith(level, *index, in.data(), n, out.data()));
+      };
+      const std::string want = run(SimdLevel::kPlain);
+      for (SimdLevel level : qxjtest::SupportedLevels()) {
+        const std::string got = run(level);
+        ASSERT_EQ(got, want) << qxj::SimdLevelName(level) << ": " << qxjtest::FirstDifference(got, want);
+      }
+    }
+  }
 }
 
 // Every byte once: what the host's converter writes for it, except that the five
