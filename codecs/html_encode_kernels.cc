@@ -94,6 +94,20 @@ inline int32_t WriteBlock(const unsigned char *in, int32_t at, uint32_t starts, 
   *out = p;
   return pos;
 }
+
+// The last bytes (fewer than 32 after the blocks that read the input itself) as
+// `blocks` takes them, from a copy followed by 16 zero bytes, so that whole blocks
+// stop only 16 bytes before the end; what remains goes a character at a time.
+template <class Blocks>
+int64_t PaddedTail(const unsigned char *in, int32_t i, int32_t n, unsigned char *p,
+                   unsigned char *out, Blocks blocks) {
+  const int32_t m = n - i;
+  if (m < 16) return HtmlTail(in, i, n, p, out);
+  unsigned char copy[48] = {};
+  std::memcpy(copy, in + i, static_cast<size_t>(m));
+  const int32_t j = blocks(copy, 0, m + 16, &p);
+  return HtmlTail(copy, j, m, p, out);
+}
 #endif
 
 #if defined(QXJ_SIMD_X86)
@@ -131,7 +145,7 @@ inline int32_t HtmlSse2Blocks(const unsigned char *in, int32_t i, int32_t n, uns
 int64_t HtmlSse2(const unsigned char *in, int32_t n, unsigned char *out) {
   unsigned char *p = out;
   const int32_t i = HtmlSse2Blocks(in, 0, n, &p);
-  return HtmlTail(in, i, n, p, out);
+  return PaddedTail(in, i, n, p, out, HtmlSse2Blocks);
 }
 
 QXJ_TARGET_AVX2 inline __m256i Markup32(__m256i v) {
@@ -162,14 +176,14 @@ QXJ_TARGET_AVX2 int64_t HtmlAvx2(const unsigned char *in, int32_t n, unsigned ch
     i = WriteBlock<32>(in, i, marks | leads, i, &p);
   }
   i = HtmlSse2Blocks(in, i, n, &p);
-  return HtmlTail(in, i, n, p, out);
+  return PaddedTail(in, i, n, p, out, HtmlSse2Blocks);
 }
 #endif  // QXJ_SIMD_X86
 
 #if defined(QXJ_SIMD_NEON)
-int64_t HtmlNeon(const unsigned char *in, int32_t n, unsigned char *out) {
-  unsigned char *p = out;
-  int32_t i = 0;
+// Blocks of 16 while 32 bytes remain.
+int32_t HtmlNeonBlocks(const unsigned char *in, int32_t i, int32_t n, unsigned char **out) {
+  unsigned char *p = *out;
   while (n - i >= 32) {
     const uint8x16_t v = Load16(in + i);
     const uint8x16_t markup =
@@ -186,7 +200,14 @@ int64_t HtmlNeon(const unsigned char *in, int32_t n, unsigned char *out) {
     const uint8x16_t starts = vorrq_u8(markup, vcgeq_u8(v, vdupq_n_u8(0xC0)));
     i = WriteBlock<16>(in, i, MoveMask16(starts), i, &p);
   }
-  return HtmlTail(in, i, n, p, out);
+  *out = p;
+  return i;
+}
+
+int64_t HtmlNeon(const unsigned char *in, int32_t n, unsigned char *out) {
+  unsigned char *p = out;
+  const int32_t i = HtmlNeonBlocks(in, 0, n, &p);
+  return PaddedTail(in, i, n, p, out, HtmlNeonBlocks);
 }
 #endif  // QXJ_SIMD_NEON
 
