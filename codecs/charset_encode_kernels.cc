@@ -6,11 +6,9 @@
 // UTF-8 never meets those three cases; they are fixed only so that every loop reads
 // any input alike and never past its end.
 //
-// The vector loops take blocks of ASCII and of two-byte characters led by C2 or C3
-// (U+0080..U+00FF, which both charsets keep as their own bytes or drop wholesale): each
-// continuation lane becomes its character's byte, the lead lanes and any dropped
-// characters are left-packed away. A block of any other shape goes by plain steps to
-// its end, and the next block starts where the last of those characters ended.
+// The vector loops (SSSE3, AVX2, NEON; SSE2 copies ASCII blocks only) keep ASCII lanes
+// and the continuation lanes of C2 and C3 as their characters' bytes, and left-pack
+// away the rest; a block they cannot read so goes by plain steps to its end.
 #include "codecs/charset_encode_kernels.h"
 
 #include <bit>
