@@ -733,6 +733,217 @@ bool AsciiNeon(const unsigned char *in, int32_t n) {
 }
 #endif  // QXJ_SIMD_NEON
 
+#if defined(QXJ_SIMD_X86) || defined(QXJ_SIMD_NEON)
+// ---- Checking UTF-8 without converting it (SSSE3, AVX2, NEON) ----
+// Every error of UTF-8 shows in a byte and the one before it, apart from the count of
+// continuation bytes, which shows two and three bytes back. Each error class is one
+// bit; three nibble lookups (the high and low nibble of the byte before, the high
+// nibble of the byte) give the classes each nibble allows, and a lane whose three
+// answers share a bit holds that error. Two continuation bytes in a row are an error
+// unless a three- or four-byte lead stands two or three bytes back, where they are
+// required: the two cancel by an exclusive or.
+constexpr uint8_t kTooShort = 1 << 0;   // a lead, then no continuation
+constexpr uint8_t kTooLong = 1 << 1;    // ASCII, then a continuation
+constexpr uint8_t kOverlong3 = 1 << 2;  // E0 80..9F
+constexpr uint8_t kTooLarge = 1 << 3;   // F4 90..BF, F5..FF 90..BF
+constexpr uint8_t kSurrogate = 1 << 4;  // ED A0..BF
+constexpr uint8_t kOverlong2 = 1 << 5;  // C0 or C1, then a continuation
+constexpr uint8_t kTooLarge80 = 1 << 6; // F5..FF 80..8F
+constexpr uint8_t kOverlong4 = 1 << 6;  // F0 80..8F (never with F5..FF: the same bit)
+constexpr uint8_t kTwoConts = 1 << 7;   // a continuation, then another
+constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;  // whatever the low nibble
+
+alignas(16) constexpr uint8_t kFirstHigh[16] = {
+    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+    kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+    kTooShort | kOverlong2,
+    kTooShort,
+    kTooShort | kOverlong3 | kSurrogate,
+    kTooShort | kTooLarge | kTooLarge80 | kOverlong4};
+alignas(16) constexpr uint8_t kFirstLow[16] = {
+    kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+    kCarry | kOverlong2,
+    kCarry,
+    kCarry,
+    kCarry | kTooLarge,
+    kCarry | kTooLarge | kTooLarge80,
+    kCarry | kTooLarge | kTooLarge80,
+    kCarry | kTooLarge | kTooLarge80,
+    kCarry | kTooLarge | kTooLarge80,
+    kCarry | kTooLarge | kTooLarge80,
+    kCarry | kTooLarge | kTooLarge80,
+    kCarry | kTooLarge | kTooLarge80,
+    kCarry | kTooLarge | kTooLarge80,
+    kCarry | kTooLarge | kTooLarge80 | kSurrogate,
+    kCarry | kTooLarge | kTooLarge80,
+    kCarry | kTooLarge | kTooLarge80};
+alignas(16) constexpr uint8_t kSecondHigh[16] = {
+    kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge80 | kOverlong4,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooShort, kTooShort, kTooShort, kTooShort};
+// Subtracted with saturation, these leave a top bit exactly on E0..FF (two back) and
+// F0..FF (three back).
+constexpr uint8_t kThirdByteBias = 0xE0 - 0x80;
+constexpr uint8_t kFourthByteBias = 0xF0 - 0x80;
+#endif
+
+#if defined(QXJ_SIMD_X86)
+// The error bits of a block, given the block before it.
+QXJ_TARGET_SSSE3 inline __m128i Utf8Errors16(__m128i v, __m128i before) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i prev1 = _mm_alignr_epi8(v, before, 15);
+  const __m128i first_high = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i *>(kFirstHigh)),
+                                              _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble));
+  const __m128i first_low = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i *>(kFirstLow)),
+                                             _mm_and_si128(prev1, nibble));
+  const __m128i second_high = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i *>(kSecondHigh)),
+                                               _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  const __m128i special = _mm_and_si128(_mm_and_si128(first_high, first_low), second_high);
+  const __m128i third = _mm_subs_epu8(_mm_alignr_epi8(v, before, 14), _mm_set1_epi8(static_cast<char>(kThirdByteBias)));
+  const __m128i fourth = _mm_subs_epu8(_mm_alignr_epi8(v, before, 13), _mm_set1_epi8(static_cast<char>(kFourthByteBias)));
+  const __m128i required = _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
+  return _mm_xor_si128(required, special);
+}
+
+// The UTF-16 units a block's characters make: one per byte that is no continuation,
+// and one more per four-byte lead.
+QXJ_TARGET_SSSE3 inline int32_t Utf16Units16(__m128i v) {
+  const __m128i conts = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
+                                       _mm_set1_epi8(static_cast<char>(0x80)));
+  const __m128i leads4 = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v);
+  return 16 - std::popcount(static_cast<unsigned>(_mm_movemask_epi8(conts))) +
+         std::popcount(static_cast<unsigned>(_mm_movemask_epi8(leads4)));
+}
+
+QXJ_TARGET_SSSE3 int32_t Utf8LengthSsse3(const unsigned char *in, int32_t n) {
+  __m128i before = _mm_setzero_si128(), errors = _mm_setzero_si128();
+  int64_t units = 0;
+  int32_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    const __m128i v = Load16(in + i);
+    // ASCII after ASCII holds no error and one unit a byte.
+    if (_mm_movemask_epi8(_mm_or_si128(v, before)) == 0) {
+      units += 16;
+    } else {
+      errors = _mm_or_si128(errors, Utf8Errors16(v, before));
+      units += Utf16Units16(v);
+    }
+    before = v;
+  }
+  // The rest, padded with zeros: the first zero after the text shows a character it
+  // cuts short, and each zero counts one unit, taken off again.
+  alignas(16) unsigned char tail[16] = {};
+  std::memcpy(tail, in + i, static_cast<size_t>(n - i));
+  const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(tail));
+  errors = _mm_or_si128(errors, Utf8Errors16(v, before));
+  units += Utf16Units16(v) - (16 - (n - i));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) != 0xFFFF) return -1;
+  return static_cast<int32_t>(units);
+}
+
+QXJ_TARGET_AVX2 inline __m256i Table32(const uint8_t *table) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(table)));
+}
+
+QXJ_TARGET_AVX2 inline __m256i Utf8Errors32(__m256i v, __m256i before) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  // The 32 bytes before v's lanes: the upper half of `before`, then v's lower half.
+  const __m256i joined = _mm256_permute2x128_si256(before, v, 0x21);
+  const __m256i prev1 = _mm256_alignr_epi8(v, joined, 15);
+  const __m256i first_high =
+      _mm256_shuffle_epi8(Table32(kFirstHigh), _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble));
+  const __m256i first_low = _mm256_shuffle_epi8(Table32(kFirstLow), _mm256_and_si256(prev1, nibble));
+  const __m256i second_high =
+      _mm256_shuffle_epi8(Table32(kSecondHigh), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+  const __m256i special = _mm256_and_si256(_mm256_and_si256(first_high, first_low), second_high);
+  const __m256i third = _mm256_subs_epu8(_mm256_alignr_epi8(v, joined, 14),
+                                         _mm256_set1_epi8(static_cast<char>(kThirdByteBias)));
+  const __m256i fourth = _mm256_subs_epu8(_mm256_alignr_epi8(v, joined, 13),
+                                          _mm256_set1_epi8(static_cast<char>(kFourthByteBias)));
+  const __m256i required =
+      _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(required, special);
+}
+
+QXJ_TARGET_AVX2 inline int32_t Utf16Units32(__m256i v) {
+  const __m256i conts = _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xC0))),
+                                          _mm256_set1_epi8(static_cast<char>(0x80)));
+  const __m256i leads4 = _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), v);
+  return 32 - std::popcount(static_cast<uint32_t>(_mm256_movemask_epi8(conts))) +
+         std::popcount(static_cast<uint32_t>(_mm256_movemask_epi8(leads4)));
+}
+
+QXJ_TARGET_AVX2 int32_t Utf8LengthAvx2(const unsigned char *in, int32_t n) {
+  __m256i before = _mm256_setzero_si256(), errors = _mm256_setzero_si256();
+  int64_t units = 0;
+  int32_t i = 0;
+  for (; n - i >= 32; i += 32) {
+    const __m256i v = Load32(in + i);
+    if (_mm256_movemask_epi8(_mm256_or_si256(v, before)) == 0) {
+      units += 32;
+    } else {
+      errors = _mm256_or_si256(errors, Utf8Errors32(v, before));
+      units += Utf16Units32(v);
+    }
+    before = v;
+  }
+  alignas(32) unsigned char tail[32] = {};
+  std::memcpy(tail, in + i, static_cast<size_t>(n - i));
+  const __m256i v = Load32(tail);
+  errors = _mm256_or_si256(errors, Utf8Errors32(v, before));
+  units += Utf16Units32(v) - (32 - (n - i));
+  if (!_mm256_testz_si256(errors, errors)) return -1;
+  return static_cast<int32_t>(units);
+}
+#endif  // QXJ_SIMD_X86
+
+#if defined(QXJ_SIMD_NEON)
+inline uint8x16_t Utf8ErrorsNeon(uint8x16_t v, uint8x16_t before) {
+  const uint8x16_t prev1 = vextq_u8(before, v, 15);
+  const uint8x16_t first_high = vqtbl1q_u8(vld1q_u8(kFirstHigh), vshrq_n_u8(prev1, 4));
+  const uint8x16_t first_low = vqtbl1q_u8(vld1q_u8(kFirstLow), vandq_u8(prev1, vdupq_n_u8(0x0F)));
+  const uint8x16_t second_high = vqtbl1q_u8(vld1q_u8(kSecondHigh), vshrq_n_u8(v, 4));
+  const uint8x16_t special = vandq_u8(vandq_u8(first_high, first_low), second_high);
+  const uint8x16_t third = vqsubq_u8(vextq_u8(before, v, 14), vdupq_n_u8(kThirdByteBias));
+  const uint8x16_t fourth = vqsubq_u8(vextq_u8(before, v, 13), vdupq_n_u8(kFourthByteBias));
+  const uint8x16_t required = vandq_u8(vorrq_u8(third, fourth), vdupq_n_u8(0x80));
+  return veorq_u8(required, special);
+}
+
+inline int32_t Utf16UnitsNeon(uint8x16_t v) {
+  const uint8x16_t conts = vceqq_u8(vandq_u8(v, vdupq_n_u8(0xC0)), vdupq_n_u8(0x80));
+  const uint8x16_t leads4 = vcgeq_u8(v, vdupq_n_u8(0xF0));
+  return 16 - static_cast<int32_t>(vaddvq_u8(vandq_u8(conts, vdupq_n_u8(1)))) +
+         static_cast<int32_t>(vaddvq_u8(vandq_u8(leads4, vdupq_n_u8(1))));
+}
+
+int32_t Utf8LengthNeon(const unsigned char *in, int32_t n) {
+  uint8x16_t before = vdupq_n_u8(0), errors = vdupq_n_u8(0);
+  int64_t units = 0;
+  int32_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    const uint8x16_t v = Load16(in + i);
+    if (vmaxvq_u8(vorrq_u8(v, before)) < 0x80) {
+      units += 16;
+    } else {
+      errors = vorrq_u8(errors, Utf8ErrorsNeon(v, before));
+      units += Utf16UnitsNeon(v);
+    }
+    before = v;
+  }
+  unsigned char tail[16] = {};
+  std::memcpy(tail, in + i, static_cast<size_t>(n - i));
+  const uint8x16_t v = Load16(tail);
+  errors = vorrq_u8(errors, Utf8ErrorsNeon(v, before));
+  units += Utf16UnitsNeon(v) - (16 - (n - i));
+  if (vmaxvq_u8(errors) != 0) return -1;
+  return static_cast<int32_t>(units);
+}
+#endif  // QXJ_SIMD_NEON
+
 #undef QXJ_UTF_INLINE
 
 }  // namespace
@@ -754,12 +965,23 @@ int32_t Utf8ToUtf16With(SimdLevel level, const unsigned char *in, int32_t n, uin
   }
 }
 
-// Converts block by block into a small buffer that is thrown away: the validation is
-// then the conversion's own, at the conversion's speed. Blocks end before a byte that
+// From SSSE3 up and with NEON the text is checked by table lookups without being
+// converted. Below, it is converted block by block into a small buffer that is thrown
+// away, so that the check is the conversion's own. Those blocks end before a byte that
 // is not a continuation byte, so no valid character is ever split; where the three
 // bytes before the planned end are all continuation bytes too, the text already holds
 // four in a row and is invalid however it is cut.
 int32_t Utf8ToUtf16LengthWith(SimdLevel level, const unsigned char *in, int32_t n) {
+  switch (level) {
+#if defined(QXJ_SIMD_X86)
+    case SimdLevel::kAvx2: return Utf8LengthAvx2(in, n);
+    case SimdLevel::kSsse3: return Utf8LengthSsse3(in, n);
+#endif
+#if defined(QXJ_SIMD_NEON)
+    case SimdLevel::kNeon: return Utf8LengthNeon(in, n);
+#endif
+    default: break;
+  }
   constexpr int32_t kBlock = 2048;
   uint16_t units[kBlock];
   int64_t total = 0;
