@@ -30,25 +30,7 @@ const Charset kCharsets[] = {
      "DecodingFromCP1252QXJ(s as string) as string"},
 };
 
-std::string Utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
+using qxjtest::Utf8Of;
 
 // The UTF-16 units as a host string stored in UTF-16 (host order), taken as they are:
 // lone surrogates included.
@@ -61,7 +43,7 @@ Str Utf16(const std::vector<uint16_t> &units) {
 // The oracle's byte for a BMP character, or -1 when the set lacks it.
 int OracleByte(const Charset &set, char32_t c) {
   std::string out;
-  EXPECT_TRUE(qxjhost::Convert(Utf8(c), kEncodingUTF8, set.host_encoding, &out));
+  EXPECT_TRUE(qxjhost::Convert(Utf8Of(c), kEncodingUTF8, set.host_encoding, &out));
   if (out.size() != 1 || (out == "?" && c != U'?')) return -1;
   return static_cast<unsigned char>(out[0]);
 }
@@ -188,20 +170,20 @@ TEST_F(CharsetTest, EncoderGivesTheSameForUTF8AndUTF16Input) {
   for (const char32_t *c : {U"\u00E9", U"\u0080", U"\u009F", U"\u00A0", U"\u20AC",
                             U"\u3042", U"\U0001F600"}) {
     for (int k : {14, 15, 16, 17, 30, 31, 32, 33, 63, 64}) {
-      texts.push_back({"ASCII " + std::to_string(k) + " then U+" + ToHex(Utf8(c[0])),
+      texts.push_back({"ASCII " + std::to_string(k) + " then U+" + ToHex(Utf8Of(c[0])),
                        std::u32string(static_cast<size_t>(k), U'x') + c + U"yz\u00FC"});
       std::u32string accented;
       for (int j = 0; j < k; ++j) accented += j % 3 == 0 ? U'\u00E4' : U'e';
-      texts.push_back({"accented " + std::to_string(k) + " then U+" + ToHex(Utf8(c[0])),
+      texts.push_back({"accented " + std::to_string(k) + " then U+" + ToHex(Utf8Of(c[0])),
                        accented + c + U"\u00DF"});
-      texts.push_back({"ASCII " + std::to_string(k) + " ending in U+" + ToHex(Utf8(c[0])),
+      texts.push_back({"ASCII " + std::to_string(k) + " ending in U+" + ToHex(Utf8Of(c[0])),
                        std::u32string(static_cast<size_t>(k), U'x') + c});
     }
   }
   for (const Charset &set : kCharsets) {
     for (const auto &[what, text] : texts) {
       std::string utf8;
-      for (char32_t c : text) utf8 += Utf8(c);
+      for (char32_t c : text) utf8 += Utf8Of(c);
       Str as_utf8(utf8, kEncodingUTF8);
       Result from_bytes = Call(Encoder(set), as_utf8);
       Result from_units = Call(Encoder(set), Utf16(UnitsOf(text)));
@@ -323,8 +305,8 @@ TEST_F(CharsetTest, GeneratedTextMatchesOracle) {
       std::string text, kept;
       for (int i = 0; i < length; ++i) {
         const char32_t c = pool[rng() % (sizeof(pool) / sizeof(pool[0]))];
-        text += Utf8(c);
-        if (c < 0x10000 && OracleByte(set, c) >= 0) kept += Utf8(c);
+        text += Utf8Of(c);
+        if (c < 0x10000 && OracleByte(set, c) >= 0) kept += Utf8Of(c);
       }
       std::string expected;
       ASSERT_TRUE(qxjhost::Convert(kept, kEncodingUTF8, set.host_encoding, &expected));

@@ -12,6 +12,7 @@
 #include "codecs/charset_kernels.h"
 #include "host/host.h"
 #include "tests/simd/kernel_equivalence.h"
+#include "tests/support/plugin_test.h"
 
 namespace {
 
@@ -32,25 +33,7 @@ KernelRow Row(std::string name, const qxj::CharsetUtf8Table &table, unsigned see
   return row;
 }
 
-std::string Utf8Of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
+using qxjtest::Utf8Of;
 
 // The characters of the valid-text rows, each chosen by one input byte: 0..10 are what
 // the vector blocks take (ASCII, U+0000, and U+0080..U+00FF at both ends of C2 and

@@ -46,6 +46,9 @@ void ForEachHostPath(Body body) {
 // "414243" -> "ABC"; "" for odd or bad input is a test bug, so it asserts.
 std::string FromHex(std::string_view hex);
 std::string ToHex(std::string_view bytes);
+// The UTF-8 bytes of one code point; values of surrogates take three bytes, as any
+// other below U+10000.
+std::string Utf8Of(char32_t c);
 
 // A string argument owned by the test.
 class Str {
