@@ -139,12 +139,7 @@ REALstring DecodeToUTF8(const CharsetUtf8Table &table, const unsigned char *byte
   *built = false;
   ScratchBuffer out(CharsetToUtf8Bound(table, n), ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
-  const int64_t written = CharsetToUtf8(table, bytes, n, out.data());
-  *built = true;
-  if (written > kMaxStringLength) return nullptr;
-  REALstring result = BuildHostString(out.data(), static_cast<int32_t>(written), kEncodingUTF8);
-  *built = result != nullptr;
-  return result;
+  return BuildUTF8Result(out.data(), CharsetToUtf8(table, bytes, n, out.data()), built);
 }
 
 REALstring DecodingTo(REALstring s, const CharsetTable &table, const CharsetUtf8Table &utf8) {

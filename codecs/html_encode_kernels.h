@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "simd/level.h"
+#include "simd/utf_transcode.h"
 
 namespace qxj {
 
@@ -31,29 +32,6 @@ constexpr int64_t EncodeHtmlUtf8Bound(int32_t n) {
 int64_t EncodeHtmlUtf8(const unsigned char *in, int32_t n, unsigned char *out);
 int64_t EncodeHtmlUtf8With(SimdLevel level, const unsigned char *in, int32_t n,
                            unsigned char *out);
-
-// The UTF-16 units of the character whose valid UTF-8 sequence starts at c, and the
-// sequence's length. A lead byte is trusted: the bytes it announces are read.
-struct Utf8Character {
-  uint16_t units[2];
-  int count;   // 1, or 2 for a surrogate pair
-  int length;  // 1 to 4 bytes
-};
-
-inline Utf8Character ReadUtf8Character(const unsigned char *c) {
-  const uint32_t b = c[0];
-  if (b < 0x80) return {{static_cast<uint16_t>(b), 0}, 1, 1};
-  if (b < 0xE0) return {{static_cast<uint16_t>((b & 0x1F) << 6 | (c[1] & 0x3Fu)), 0}, 1, 2};
-  if (b < 0xF0) {
-    return {{static_cast<uint16_t>((b & 0x0F) << 12 | (c[1] & 0x3Fu) << 6 | (c[2] & 0x3Fu)), 0},
-            1, 3};
-  }
-  const uint32_t above = ((b & 0x07) << 18 | (c[1] & 0x3Fu) << 12 | (c[2] & 0x3Fu) << 6 |
-                          (c[3] & 0x3Fu)) - 0x10000;
-  return {{static_cast<uint16_t>(0xD800 + (above >> 10)),
-           static_cast<uint16_t>(0xDC00 + (above & 0x3FF))},
-          2, 4};
-}
 
 // "&#" + decimal + ";" for a unit above 127 (three to five digits) as one 8-byte
 // store, without branches; returns its length. The four quotients are independent of

@@ -161,26 +161,20 @@ REALstring EncodeFromUtf8(const unsigned char *bytes, int32_t length, int32_t un
 }
 
 // The decoded text of `units` units written as UTF-8 by `decode` into a block of
-// `bound` bytes, where the host's conversion of the decoded units would give that same
-// string, with the limits of the units' way. *done false (and nil) sends the caller
-// the units' way, which then decides: an unpaired surrogate, a host the plugin does not
-// build UTF-8 for, a text whose units might be too many for that way to write as UTF-8
-// itself (never more units come out than go in), a failed block or build.
+// `bound` bytes, on a host the plugin builds UTF-8 for: the host's conversion of the
+// decoded units would give that same string, with the limits of the units' way.
+// *done false (and nil) sends the caller the units' way, which then decides: an
+// unpaired surrogate, a text whose units might be too many for that way to write as
+// UTF-8 itself (never more units come out than go in), a failed block or build.
 template <class Decode>
 REALstring DecodeToUtf8(int32_t units, int64_t bound, Decode decode, bool *done) {
   *done = false;
-  if (!qxj::BuildsUTF8Directly() || qxj::Utf16ToUtf8Bound(units) > qxj::kMaxAllocation)
-    return nullptr;
+  if (qxj::Utf16ToUtf8Bound(units) > qxj::kMaxAllocation) return nullptr;
   qxj::ScratchBuffer out(bound, qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   const int64_t written = decode(out.data());
   if (written < 1) return nullptr;
-  *done = true;
-  if (written > qxj::kMaxStringLength) return nullptr;
-  REALstring result =
-      qxj::BuildHostString(out.data(), static_cast<int32_t>(written), kEncodingUTF8);
-  *done = result != nullptr;
-  return result;
+  return qxj::BuildUTF8Result(out.data(), written, done);
 }
 
 // Index of the first '&' in units[i, limit), or limit.
@@ -230,8 +224,12 @@ REALstring EncodingToHTML(REALstring s) {
 REALstring DecodingToHTML(REALstring s) {
   if (s == nullptr) return nullptr;
   qxj::rbText text(s);
-  int32_t stored_bytes, stored_units;
-  const unsigned char *stored = text.DecidingUTF8(&stored_bytes, &stored_units);
+  // Both quick readings write UTF-8 results; without that, the text's bytes are not
+  // worth checking.
+  const bool utf8_results = qxj::BuildsUTF8Directly();
+  int32_t stored_bytes = 0, stored_units = 0;
+  const unsigned char *stored =
+      utf8_results ? text.DecidingUTF8(&stored_bytes, &stored_units) : nullptr;
   bool done = false;
   if (stored != nullptr) {
     REALstring result = DecodeToUtf8(stored_units, qxj::DecodeReferencesUtf8Bound(stored_bytes),
@@ -247,8 +245,9 @@ REALstring DecodingToHTML(REALstring s) {
   const int32_t capacity = InitialCapacity(n);
   if (capacity < 0) return nullptr;
   // Units without an unpaired surrogate: their UTF-8 form is decoded as UTF-8 text is,
-  // the same references over the same characters, and that is the quicker reading.
-  if (qxj::BuildsUTF8Directly()) {
+  // the same references over the same characters, and that is the quicker reading. Text
+  // already read from its own bytes would fail here for the same reason it failed there.
+  if (utf8_results && stored == nullptr) {
     qxj::ScratchBuffer utf8(qxj::Utf16ToUtf8Bound(n), qxj::ScratchBuffer::kUninitialized);
     const int32_t bytes = utf8.ok() ? qxj::Utf16ToUtf8(units, n, utf8.data()) : -1;
     if (bytes >= 1) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "codecs/html_entity_table.h"
+#include "simd/utf_transcode.h"
 
 namespace qxj {
 namespace {
@@ -96,32 +97,14 @@ ReferenceStep ReadWidened(const unsigned char *in, int32_t n, int32_t amp) {
   int32_t m = 0;
   int32_t i = amp;
   while (i < n && m < kWindow + 1) {
-    const uint32_t b0 = in[i];
-    uint32_t cp;
-    int32_t size;
-    if (b0 < 0x80) {
-      cp = b0;
-      size = 1;
-    } else if (b0 < 0xE0) {
-      cp = ((b0 & 0x1F) << 6) | (in[i + 1] & 0x3Fu);
-      size = 2;
-    } else if (b0 < 0xF0) {
-      cp = ((b0 & 0x0F) << 12) | ((in[i + 1] & 0x3Fu) << 6) | (in[i + 2] & 0x3Fu);
-      size = 3;
-    } else {
-      cp = ((b0 & 0x07) << 18) | ((in[i + 1] & 0x3Fu) << 12) | ((in[i + 2] & 0x3Fu) << 6) |
-           (in[i + 3] & 0x3Fu);
-      size = 4;
-    }
+    const Utf8Character c = ReadUtf8Character(in + i);
     starts[m] = i;
-    if (cp < 0x10000) {
-      units[m++] = static_cast<uint16_t>(cp);
-    } else {
-      units[m++] = static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      starts[m] = i + size;  // never an advance's end: bodies end at ';' or the text's end
-      units[m++] = static_cast<uint16_t>(0xDC00 + (cp & 0x3FF));
+    units[m++] = c.units[0];
+    if (c.count == 2) {
+      starts[m] = i + c.length;  // never an advance's end: bodies end at ';' or the text's end
+      units[m++] = c.units[1];
     }
-    i += size;
+    i += c.length;
   }
   starts[m] = i;
   bool unused = false;

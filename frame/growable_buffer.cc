@@ -92,9 +92,9 @@ REALstring UnicodeStringHandle::Finish() {
           Utf16ToUtf8(reinterpret_cast<const uint16_t *>(*handle), length, utf8.data());
       HUnlock(handle);
       if (written >= 0) {
-        REALstring result =
-            written > kMaxStringLength ? nullptr : BuildHostString(utf8.data(), written, kEncodingUTF8);
-        if (result != nullptr || written > kMaxStringLength) {
+        bool decided;
+        REALstring result = BuildUTF8Result(utf8.data(), written, &decided);
+        if (decided) {
           DisposeHandle(handle);
           handle = nullptr;
           this->length = 0;

@@ -78,4 +78,12 @@ bool BuildsUTF8Directly() {
          host::REALSetStringEncoding() != nullptr && host::REALConvertString() != nullptr;
 }
 
+REALstring BuildUTF8Result(const unsigned char *bytes, int64_t length, bool *decided) {
+  *decided = true;
+  if (length > kMaxStringLength) return nullptr;
+  REALstring result = BuildHostString(bytes, static_cast<int32_t>(length), kEncodingUTF8);
+  *decided = result != nullptr;
+  return result;
+}
+
 }  // namespace qxj

@@ -29,6 +29,12 @@ REALstring REALBuildUnicodeString(const void *bytes, int64_t length, uint32_t en
 // Without one of them the host's path gives nil or another string, so callers keep it.
 bool BuildsUTF8Directly();
 
+// The text's UTF-8 result written by the plugin (`length` bytes at `bytes`): nil, and
+// *decided true, when it is too long for a string, as it would be the host's way too;
+// otherwise the string built with the label UTF-8, and *decided whether the host built
+// it. When *decided is false the caller goes the host's way, which then decides.
+REALstring BuildUTF8Result(const unsigned char *bytes, int64_t length, bool *decided);
+
 }  // namespace qxj
 
 #endif  // QXJ_FRAME_STRING_BUILDER_H_

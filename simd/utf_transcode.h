@@ -24,6 +24,29 @@ int64_t Utf8ToUtf16Bound(int32_t n);
 // when it would give -1; writes nothing. For callers that read valid UTF-8 in place.
 int32_t Utf8ToUtf16Length(const unsigned char *in, int32_t n);
 int32_t Utf8ToUtf16LengthWith(SimdLevel level, const unsigned char *in, int32_t n);
+// The UTF-16 units of the character whose valid UTF-8 sequence starts at c, and the
+// sequence's length. A lead byte is trusted: the bytes it announces are read.
+struct Utf8Character {
+  uint16_t units[2];
+  int count;   // 1, or 2 for a surrogate pair
+  int length;  // 1 to 4 bytes
+};
+
+inline Utf8Character ReadUtf8Character(const unsigned char *c) {
+  const uint32_t b = c[0];
+  if (b < 0x80) return {{static_cast<uint16_t>(b), 0}, 1, 1};
+  if (b < 0xE0) return {{static_cast<uint16_t>((b & 0x1F) << 6 | (c[1] & 0x3Fu)), 0}, 1, 2};
+  if (b < 0xF0) {
+    return {{static_cast<uint16_t>((b & 0x0F) << 12 | (c[1] & 0x3Fu) << 6 | (c[2] & 0x3Fu)), 0},
+            1, 3};
+  }
+  const uint32_t above = ((b & 0x07) << 18 | (c[1] & 0x3Fu) << 12 | (c[2] & 0x3Fu) << 6 |
+                          (c[3] & 0x3Fu)) - 0x10000;
+  return {{static_cast<uint16_t>(0xD800 + (above >> 10)),
+           static_cast<uint16_t>(0xDC00 + (above & 0x3FF))},
+          2, 4};
+}
+
 // n UTF-16 units → UTF-8. Returns the bytes written at out (room for Utf16ToUtf8Bound(n) = 3n),
 // or -1 when a unit is an unpaired surrogate (out unspecified).
 int32_t Utf16ToUtf8(const uint16_t *in, int32_t n, unsigned char *out);
