@@ -1,16 +1,19 @@
 // Parsing of command-line values.
 #include "tools/argument_syntax.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <system_error>
 
 #include "host/host.h"
+#if defined(_WIN32)
+#include "host/wide_text.h"
+#endif
 
 namespace qxjtool {
 namespace {
@@ -34,38 +37,113 @@ int HexDigit(char c) {
   return -1;
 }
 
-// A directory opens as a stream on some systems and reads as nothing, which would
-// pass for an empty file: it is refused by name first.
-bool ReadFile(const std::string &path, std::string *out, std::string *error) {
-  // The path is UTF-8 on every platform; as a filesystem path it reaches Windows as
-  // UTF-16 instead of through the ANSI code page, which cannot hold most names.
-  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) {
-    *error = "cannot read file " + path + ": it is a directory";
+std::string TooLong() {
+  return "more than an argument can hold (" + std::to_string(kMaxArgumentBytes) + " bytes)";
+}
+
+struct CloseFile {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+std::FILE *OpenForReading(const std::string &utf8_path) {
+#if defined(_WIN32)
+  // The path is UTF-8 on every platform; Windows takes it as UTF-16, since the ANSI
+  // code page cannot hold most names.
+  return _wfopen(qxjhost::WideFromUTF8(utf8_path).c_str(), L"rb");
+#else
+  return std::fopen(utf8_path.c_str(), "rb");
+#endif
+}
+
+// Reads `in` to its end. Pipes, devices and standard input state no size, so at most
+// one byte past the limit is read: enough to know the input is too long, without
+// reading on through an endless /dev/zero.
+bool ReadStream(std::FILE *in, std::string *out, std::string *why) {
+  out->clear();
+  char buffer[1 << 16];
+  int64_t total = 0;
+  for (;;) {
+    const int64_t want = std::min<int64_t>(sizeof buffer, kMaxArgumentBytes + 1 - total);
+    const size_t n = std::fread(buffer, 1, static_cast<size_t>(want), in);
+    if (n == 0) break;
+    total += static_cast<int64_t>(n);
+    if (total > kMaxArgumentBytes) {
+      *out = std::string();
+      *why = TooLong();
+      return false;
+    }
+    out->append(buffer, n);
+  }
+  if (std::ferror(in)) {
+    *out = std::string();
+    *why = std::strerror(errno);
     return false;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    *error = "cannot read file " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) {
-    *error = "cannot read file " + path;
-    return false;
-  }
-  *out = s.str();
   return true;
 }
 
-bool ReadStdin(std::string *out) {
-  out->clear();
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) out->append(buffer, n);
-  return !std::ferror(stdin);
+// A regular file is sized before it is opened, refused when too big, and read into a
+// buffer of that size; a file that grows or shrinks meanwhile is refused rather than
+// given in part. A regular file that states no size (those of /proc) is read as a
+// stream. A directory opens as a stream on some systems and reads as nothing, which
+// would pass for an empty file: it is refused by name.
+bool ReadFile(const std::string &path, std::string *out, std::string *error) {
+  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (std::filesystem::is_directory(status)) {
+    *error = "cannot read file " + path + ": it is a directory";
+    return false;
+  }
+  uintmax_t size = 0;
+  if (std::filesystem::is_regular_file(status)) {
+    size = std::filesystem::file_size(file, ec);
+    if (ec) size = 0;
+    if (size > static_cast<uintmax_t>(kMaxArgumentBytes)) {
+      *error = "cannot read file " + path + ": " + std::to_string(size) + " bytes, " + TooLong();
+      return false;
+    }
+  }
+  // Closed however the read ends, a failed allocation included.
+  const File file_handle(OpenForReading(path));
+  std::FILE *const in = file_handle.get();
+  if (in == nullptr) {
+    *error = "cannot read file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string why;
+  bool ok = true;
+  if (size == 0) {
+    ok = ReadStream(in, out, &why);
+  } else {
+    // Both the count and the end are checked: a short count is a file that shrank (or
+    // a read error), a byte past the count one that grew.
+    out->resize(static_cast<size_t>(size));
+    size_t got = 0;
+    for (size_t n; got < out->size(); got += n) {
+      n = std::fread(out->data() + got, 1, std::min<size_t>(out->size() - got, 1 << 24), in);
+      if (n == 0) break;
+    }
+    if (std::ferror(in)) {
+      why = std::strerror(errno);
+      ok = false;
+    } else if (got < out->size()) {
+      // Fewer bytes than stated: a file that shrank, or a pseudo file (those of /sys
+      // state a page, whatever they hold) whose size stays what it said. Only the
+      // second is given.
+      ok = std::filesystem::file_size(file, ec) == size && !ec;
+      out->resize(got);
+    } else {
+      ok = std::fgetc(in) == EOF;
+    }
+    if (!ok) {
+      *out = std::string();
+      if (why.empty()) why = "its size changed while it was read";
+    }
+  }
+  if (!ok) *error = "cannot read file " + path + ": " + why;
+  return ok;
 }
 
 }  // namespace
@@ -168,8 +246,9 @@ bool ParseBytes(std::string_view arg, InputState *input, Bytes *out, std::string
       return false;
     }
     input->stdin_taken = true;
-    if (!ReadStdin(&out->bytes)) {
-      *error = "cannot read standard input";
+    std::string why;
+    if (!ReadStream(stdin, &out->bytes, &why)) {
+      *error = "cannot read standard input: " + why;
       return false;
     }
     out->encoding = has_encoding ? encoding : kEncodingUTF8;

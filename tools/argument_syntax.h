@@ -3,6 +3,8 @@
 // each optionally preceded by an encoding, "@latin1,text:é" or "@0x0201,hex:E9".
 // Numbers, booleans and encoding names have the forms qxj --help lists. The parsers
 // answer false for text they cannot take, with a one-line reason where they give one.
+// A file or standard input longer than an argument can hold is refused, and never given
+// in part; memory that cannot be had for one throws std::bad_alloc.
 #ifndef QXJ_TOOLS_ARGUMENT_SYNTAX_H_
 #define QXJ_TOOLS_ARGUMENT_SYNTAX_H_
 
@@ -11,6 +13,10 @@
 #include <string_view>
 
 namespace qxjtool {
+
+// The most bytes one string or memory-block argument can bring: the longest string the
+// host builds (one byte under 2 GiB, leaving room for its terminating zero).
+constexpr int64_t kMaxArgumentBytes = 0x7FFFFFFE;
 
 struct Bytes {
   bool nil = false;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 
 namespace qxjtool {
 
@@ -28,15 +30,25 @@ void WriteErr(std::string_view bytes) {
 
 void FlushOut() { std::fflush(stdout); }
 
-bool ReadInputLine(std::string *line) {
+bool ReadInputLine(std::string *line, bool *too_long) {
   // Byte by byte, so that a NUL inside a line is kept like any other byte.
   line->clear();
+  *too_long = false;
   int c;
-  while ((c = std::getc(stdin)) != EOF) {
-    if (c == '\n') return true;
-    line->push_back(static_cast<char>(c));
+  try {
+    while ((c = std::getc(stdin)) != EOF) {
+      if (c == '\n') return true;
+      line->push_back(static_cast<char>(c));
+    }
+    return !line->empty();
+  } catch (const std::bad_alloc &) {
+  } catch (const std::length_error &) {  // past a string's max_size, on 32 bits
   }
-  return !line->empty();
+  *line = std::string();
+  *too_long = true;
+  while ((c = std::getc(stdin)) != EOF && c != '\n') {
+  }
+  return true;
 }
 
 }  // namespace qxjtool

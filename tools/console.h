@@ -21,8 +21,10 @@ void WriteOut(std::string_view bytes);
 void WriteErr(std::string_view bytes);
 void FlushOut();
 
-// The next line of standard input without its newline; false at the end of input.
-bool ReadInputLine(std::string *line);
+// The next line of standard input without its newline; false at the end of input. A
+// line too long for the memory there is is read to its end and dropped: *line is then
+// empty and *too_long set.
+bool ReadInputLine(std::string *line, bool *too_long);
 
 }  // namespace qxjtool
 

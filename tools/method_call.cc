@@ -1,6 +1,9 @@
 // Argument parsing and the call itself, with the host's books read before and after.
 #include "tools/method_call.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "tools/method_lookup.h"
 
 namespace qxjtool {
@@ -18,7 +21,7 @@ const char *TypeName(char type) {
 
 // The host value for one word; false with *error set when the word does not fit.
 bool MakeArgument(const qxjhost::Parameter &p, const std::string &text, InputState *input,
-                  qxjhost::Value *v, std::string *error) {
+                  qxjhost::Value *v, std::string *error, bool *out_of_memory) {
   v->type = p.type;
   bool out_of_range = false;
   bool ok = true;
@@ -27,13 +30,25 @@ bool MakeArgument(const qxjhost::Parameter &p, const std::string &text, InputSta
     case 'd': ok = ParseDouble(text, &v->d); break;
     case 'b': ok = ParseBoolean(text, &v->b); break;
     default: {
-      Bytes b;
-      if (!ParseBytes(text, input, &b, error)) return false;
-      if (b.nil) return true;
-      if (p.type == 's') v->s = qxjhost::NewString(b.bytes, b.encoding);
-      else v->m = qxjhost::NewMemoryBlock(b.bytes);
+      try {
+        Bytes b;
+        if (!ParseBytes(text, input, &b, error)) return false;
+        if (b.nil) return true;
+        // Typed text and hex state no size of their own.
+        if (static_cast<int64_t>(b.bytes.size()) > kMaxArgumentBytes) {
+          *error = "argument " + p.name + " is " + std::to_string(b.bytes.size()) +
+                   " bytes, more than an argument can hold (" +
+                   std::to_string(kMaxArgumentBytes) + " bytes)";
+          return false;
+        }
+        if (p.type == 's') v->s = qxjhost::NewString(b.bytes, b.encoding);
+        else v->m = qxjhost::NewMemoryBlock(b.bytes);
+      } catch (const std::bad_alloc &) {
+      } catch (const std::length_error &) {  // a string past its max_size, on 32 bits
+      }
       if (v->s == nullptr && v->m == nullptr) {
         *error = "out of memory for argument " + p.name;
+        *out_of_memory = true;
         return false;
       }
       return true;
@@ -75,7 +90,7 @@ void CallMethod(const qxjhost::Plugin &plugin, const std::string &name,
     const qxjhost::Parameter &p = decl.parameters[k];
     qxjhost::Value v;
     if (!MakeArgument(p, k < words.size() ? words[k] : *p.default_value, input, &v,
-                      &out->error)) {
+                      &out->error, &out->out_of_memory)) {
       ReleaseAll(&args);
       return;
     }

@@ -16,9 +16,13 @@
 
 namespace qxjtool {
 
+// The exit status of a call whose arguments or result qxj had no memory for.
+constexpr int kOutOfMemoryStatus = 4;
+
 struct CallOutcome {
   // Set when the call could not be made: unknown name, wrong count, bad argument.
   std::string error;
+  bool out_of_memory = false;  // the error is that an argument could not be held
   qxjhost::Declaration declaration;  // the overload chosen, once one was
   qxjhost::Value result;             // owns the result's reference until Release
   std::optional<qxjhost::RaisedException> exception;
@@ -30,7 +34,8 @@ struct CallOutcome {
   ~CallOutcome();
 };
 
-// Runs `name` with `words` as its arguments into *out (which must be fresh).
+// Runs `name` with `words` as its arguments into *out (which must be fresh). Memory
+// that cannot be had for an argument is an error, not an exception.
 void CallMethod(const qxjhost::Plugin &plugin, const std::string &name,
                 const std::vector<std::string> &words, InputState *input, CallOutcome *out);
 

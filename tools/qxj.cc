@@ -2,11 +2,14 @@
 //
 // Exit status: 0 after a call that returned, 1 when the method raised a host exception,
 // 2 for bad usage (or a plugin that cannot be loaded), 3 when --check finds that the
-// call left references or records behind, or released more than it held.
+// call left references or records behind, or released more than it held, 4 when qxj
+// had no memory for an argument or the result.
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -196,10 +199,15 @@ int Call(const qxjhost::Plugin &plugin, const Options &o, const std::string &nam
   qxjtool::CallOutcome outcome;
   qxjtool::CallMethod(plugin, name, args, &input, &outcome);
   if (!outcome.error.empty()) {
-    if (!o.json) Usage(outcome.error);
-    qxjtool::WriteOut(qxjtool::JsonResult(outcome, 1));
-    qxjtool::FlushOut();
-    return 2;
+    if (o.json) {
+      qxjtool::WriteOut(qxjtool::JsonResult(outcome, 1));
+      qxjtool::FlushOut();
+    } else if (outcome.out_of_memory) {
+      qxjtool::WriteErr("qxj: " + outcome.error + "\n");
+    } else {
+      Usage(outcome.error);
+    }
+    return outcome.out_of_memory ? qxjtool::kOutOfMemoryStatus : 2;
   }
   int status = 0;
   if (o.json) {
@@ -217,9 +225,7 @@ int Call(const qxjhost::Plugin &plugin, const Options &o, const std::string &nam
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int Main(int argc, char **argv) {
   const Words words = qxjtool::CommandLineWords(argc, argv);
   Options o;
   size_t i = 0;
@@ -250,4 +256,17 @@ int main(int argc, char **argv) {
     return qxjtool::RunBatch(*plugin, {o.output, o.json, o.check});
   }
   Usage("unknown command " + command + " (see qxj --help)");
+}
+
+}  // namespace
+
+// An argument or a result too big for the memory qxj has is reported, never a crash.
+int main(int argc, char **argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc &) {
+  } catch (const std::length_error &) {  // a string past its max_size, on 32 bits
+  }
+  qxjtool::WriteErr("qxj: out of memory\n");
+  return qxjtool::kOutOfMemoryStatus;
 }

@@ -47,6 +47,8 @@ const char kUsage[] =
     "                 @file:PATH    the bytes of a file, read as UTF-8 text; utf8\n"
     "                 @stdin        the bytes of standard input (once per call),\n"
     "                               read as UTF-8 text; utf8\n"
+    "               An argument holds at most 2147483646 bytes: a longer file or\n"
+    "               input is refused (bad usage), never used in part.\n"
     "               Any form may name an encoding first, which becomes the label:\n"
     "               @ENC,text:T (the UTF-8 text T converted into ENC), @ENC,hex:E9,\n"
     "               @ENC,file:PATH, @ENC,stdin; @raw,file:PATH and @raw,stdin give\n"
@@ -94,6 +96,8 @@ const char kUsage[] =
     "  --version           the version of qxj and the plugin it was built with\n"
     "\n"
     "Exit status: 0 done, 1 host exception, 2 bad usage or unloadable plugin,\n"
-    "3 imbalance found by --check; for batch, the highest of its lines.\n";
+    "3 imbalance found by --check, 4 out of memory (\"qxj: out of memory ...\": an\n"
+    "argument or the result could not be held, and no result is printed); for batch,\n"
+    "the highest of its lines.\n";
 
 }  // namespace qxjtool

@@ -403,6 +403,105 @@ TEST(QxjTest, BashCompletionOffersCommandsNamesAndForms) {
 }
 #endif  // !_WIN32
 
+// A sparse file of `size` bytes in `folder`: big to qxj, nothing on disk.
+std::string SparseFile(const qxjtest::TempFolder &folder, const std::string &name,
+                       uintmax_t size) {
+  const std::string path = folder.path() + "/" + name;
+  std::ofstream(path, std::ios::binary).close();
+  std::error_code ec;
+  std::filesystem::resize_file(path, size, ec);
+  EXPECT_FALSE(ec) << path << ": " << ec.message();
+  return path;
+}
+
+// A file longer than an argument can hold is refused from its size alone, before a
+// byte is read; a size past 4 GiB must not be cut to 32 bits on the way.
+TEST(QxjTest, FilesTooBigForAnArgumentAreRefusedUnread) {
+  const qxjtest::TempFolder folder("qxj-big-");
+  const std::string over = SparseFile(folder, "over.bin", 0x7FFFFFFF);
+  const std::string far = SparseFile(folder, "far.bin", 5ull << 30);
+  RunCases({
+      {{"call", "NativeStringQXJ", "@file:" + over}, "", "",
+       "qxj: cannot read file .*over\\.bin: 2147483647 bytes, more than an argument can hold "
+       "\\(2147483646 bytes\\)\n", 2},
+      {{"call", "_yDecodeMemoryQXJ", "@file:" + far}, "", "",
+       "qxj: cannot read file .*far\\.bin: 5368709120 bytes, more than .*\n", 2},
+      {{"batch"}, "NativeStringQXJ @raw,file:" + over + "\nStrQXJ 2\n",
+       "error: line 1: cannot read file " + over +
+           ": 2147483647 bytes, more than an argument can hold (2147483646 bytes)\n2.0\n",
+       "", 2},
+  });
+}
+
+#if !defined(_WIN32)
+// Files that state no size, or the wrong one, are read to their end: a pipe, a /proc
+// file (0 bytes stated) and a /sys file (a page stated, a few bytes held).
+TEST(QxjTest, SpecialFilesAreReadWhole) {
+  std::string cpus;
+  std::ifstream("/sys/devices/system/cpu/online", std::ios::binary) >> cpus;
+  if (cpus.empty()) GTEST_SKIP() << "no /sys/devices/system/cpu/online here";
+  std::string hex;
+  for (unsigned char c : cpus + "\n") {
+    static const char kDigits[] = "0123456789ABCDEF";
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  RunCases({
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "@file:/dev/stdin",
+        "@file:/proc/sys/kernel/ostype", "@file:/sys/devices/system/cpu/online"},
+       "ab", "61624C696E75780A" + hex + "\n", ""},
+  });
+}
+#endif  // !_WIN32
+
+// Inputs that qxj has no memory for, its address space capped at 128 MiB through the
+// shell: a file of exactly the most an argument holds (so the size check lets it
+// through), /dev/zero as a file and as standard input, a batch line of 100 MB. Each is
+// reported with status 4, never given in part and never an abort; a batch goes on with
+// its next line.
+TEST(QxjTest, OutOfMemoryIsReportedNotAborted) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no ulimit, /bin/sh or /dev/zero on Windows";
+#elif defined(QXJ_CROSS_TARGET)
+  GTEST_SKIP() << "an address-space cap would apply to the emulator as well";
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
+#else
+  const qxjtest::TempFolder folder("qxj-memory-");
+  const std::string full = SparseFile(folder, "full.bin", 0x7FFFFFFE);
+  struct Limited {
+    std::string feed;  // shell words that give qxj its standard input, before it starts
+    std::vector<std::string> args;
+    std::string out, err;
+  };
+  const std::string no_memory = "qxj: out of memory for argument s\n";
+  const Limited cases[] = {
+      {"", {"call", "NativeStringQXJ", "@file:" + full}, "", no_memory},
+      {"", {"call", "CountOccurancesQXJ", "@raw,file:/dev/zero", "@hex:00"}, "", no_memory},
+      {"exec </dev/zero;", {"call", "CountOccurancesQXJ", "@raw,stdin", "@hex:00"}, "",
+       no_memory},
+      {"", {"--json", "call", "NativeStringQXJ", "@file:/dev/zero"},
+       "{\"line\":1,\"method\":\"NativeStringQXJ\",\"error\":\"out of memory for argument s\"}\n",
+       ""},
+      {"exec <<'EOF'\nNativeStringQXJ @file:/dev/zero\nStrQXJ 2\nEOF\n", {"batch"},
+       "error: line 1: out of memory for argument s\n2.0\n", ""},
+      {"{ echo StrQXJ 1; head -c 100000000 /dev/zero; echo; echo StrQXJ 2; } |", {"batch"},
+       "1.0\nerror: line 2: out of memory for the line\n2.0\n", ""},
+  };
+  for (const Limited &c : cases) {
+    std::vector<std::string> argv = {
+        "/bin/sh", "-c", "ulimit -v 131072 || exit 99\n" + c.feed + " exec \"$0\" \"$@\"",
+        QXJ_QXJ_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const qxjtest::ProcessResult r = qxjtest::RunProcess(argv);
+    const std::string what = Joined(c.args);
+    EXPECT_EQ(r.exit_code, 4) << what << "\n" << r.err;
+    EXPECT_EQ(r.out, c.out) << what;
+    EXPECT_EQ(r.err, c.err) << what;
+  }
+#endif
+}
+
 TEST(QxjTest, HelpDocumentsTheSyntax) {
   const qxjtest::ProcessResult r = Qxj({"--help"});
   EXPECT_EQ(r.exit_code, 0);
