@@ -15,7 +15,7 @@ struct BatchOptions {
 };
 
 // The exit status: the highest of the lines' (0 done, 1 exception, 2 bad line,
-// 3 imbalance under check).
+// 3 imbalance under check, 4 out of memory).
 int RunBatch(const qxjhost::Plugin &plugin, const BatchOptions &options);
 
 }  // namespace qxjtool

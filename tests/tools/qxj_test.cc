@@ -462,7 +462,7 @@ TEST(QxjTest, SpecialFilesAreReadWhole) {
 TEST(QxjTest, OutOfMemoryIsReportedNotAborted) {
 #if defined(_WIN32)
   GTEST_SKIP() << "no ulimit, /bin/sh or /dev/zero on Windows";
-#elif defined(QXJ_CROSS_TARGET)
+#elif defined(QXJ_CHILD_EMULATOR)
   GTEST_SKIP() << "an address-space cap would apply to the emulator as well";
 #elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
