@@ -1,16 +1,33 @@
 // Private copies of the plugin library: each open copy is an instance of its own, and
 // no copy's file outlives it, so that loading plugins again and again (every test does)
-// fills no temp folder. On POSIX systems the file goes as soon as it is loaded; on
-// Windows, where a loaded DLL's file cannot be deleted, when it is closed.
+// fills no temp folder. On Linux no file is made at all, and a temp folder that cannot
+// be written does not matter; where no copy can be made, the library itself serves one
+// instance and a second is refused. On other POSIX systems the file goes as soon as it
+// is loaded; on Windows, where a loaded DLL's file cannot be deleted, when it is closed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#if defined(__linux__)
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#endif
+
 #include "host/library_copy.h"
+#include "tests/support/run_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -31,6 +48,21 @@ int FilesIn(const std::filesystem::path &folder) {
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
     ++n;
   return n;
+}
+
+// Whether the copies' REALPluginMain are all distinct, which they are only when each is
+// a library of its own.
+bool AllSeparate(const std::vector<qxjhost::LibraryCopy> &copies) {
+  for (size_t i = 0; i < copies.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (qxjhost::LibrarySymbol(copies[i], "REALPluginMain") ==
+          qxjhost::LibrarySymbol(copies[j], "REALPluginMain"))
+        return false;
+  return true;
+}
+
+void CloseAll(std::vector<qxjhost::LibraryCopy> *copies) {
+  for (qxjhost::LibraryCopy &c : *copies) qxjhost::CloseLibraryCopy(&c);
 }
 
 TEST(LibraryCopyTest, OpenCopiesAreSeparateAndLeaveNoFileOnceClosed) {
@@ -83,5 +115,191 @@ TEST(LibraryCopyTest, AFileThatIsNoLibraryFailsAndLeavesNoCopy) {
   }
   qxjhost::CloseLibraryCopy(&good);
 }
+
+// The file itself serves one instance: a second open would share the first one's state.
+TEST(LibraryCopyTest, TheFileItselfOpensOnceAtATime) {
+  std::string error;
+  qxjhost::LibraryCopy first;
+  ASSERT_TRUE(qxjhost::OpenLibraryItself(QXJ_PLUGIN_PATH, &first, &error)) << error;
+  EXPECT_EQ(first.path, "");
+  EXPECT_NE(qxjhost::LibrarySymbol(first, "REALPluginMain"), nullptr);
+  qxjhost::LibraryCopy second;
+  EXPECT_FALSE(qxjhost::OpenLibraryItself(QXJ_PLUGIN_PATH, &second, &error));
+  EXPECT_NE(error.find(QXJ_PLUGIN_PATH), std::string::npos) << error;
+  EXPECT_NE(error.find("loaded already"), std::string::npos) << error;
+  EXPECT_EQ(second.handle, nullptr);
+  // A private copy is still an instance of its own beside it.
+  std::vector<qxjhost::LibraryCopy> both(2);
+  both[0] = first;
+  ASSERT_TRUE(qxjhost::OpenLibraryCopy(QXJ_PLUGIN_PATH, &both[1], &error)) << error;
+  EXPECT_TRUE(AllSeparate(both));
+  CloseAll(&both);
+  qxjhost::LibraryCopy again;
+  EXPECT_TRUE(qxjhost::OpenLibraryItself(QXJ_PLUGIN_PATH, &again, &error)) << error;
+  qxjhost::CloseLibraryCopy(&again);
+  EXPECT_FALSE(qxjhost::OpenLibraryItself("/nonexistent/plugin.so", &again, &error));
+  EXPECT_NE(error.find("/nonexistent/plugin.so"), std::string::npos) << error;
+}
+
+#if !defined(_WIN32)
+
+// TMPDIR set for the life of the object, then put back.
+class TempDirSetting {
+ public:
+  explicit TempDirSetting(const std::string &value) {
+    const char *old = getenv("TMPDIR");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("TMPDIR", value.c_str(), 1);
+  }
+  ~TempDirSetting() {
+    if (had_) setenv("TMPDIR", old_.c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+struct TempDirCase {
+  const char *what;
+  std::string tmpdir;
+  bool writable;  // a folder a copy can be made in
+};
+
+std::vector<TempDirCase> TempDirCases(const std::string &empty_folder) {
+  return {{"an empty folder", empty_folder, true},
+          {"a folder that does not exist", empty_folder + "/missing", false},
+          {"a file", QXJ_PLUGIN_PATH, false}};
+}
+
+// Three copies open at once under each TMPDIR, which gains no file either way.
+// `copies_everywhere`: whether every open is a copy of its own, or only the first one
+// is served (by the file itself) where no copy can be made.
+void ExpectCopiesUnder(const TempDirCase &c, bool copies_everywhere,
+                       const std::string &empty_folder) {
+  SCOPED_TRACE(std::string("TMPDIR is ") + c.what);
+  const TempDirSetting setting(c.tmpdir);
+  std::vector<qxjhost::LibraryCopy> copies(3);
+  std::string error;
+  ASSERT_TRUE(qxjhost::OpenLibraryCopy(QXJ_PLUGIN_PATH, &copies[0], &error)) << error;
+  if (copies_everywhere || c.writable) {
+    for (size_t i = 1; i < copies.size(); ++i)
+      ASSERT_TRUE(qxjhost::OpenLibraryCopy(QXJ_PLUGIN_PATH, &copies[i], &error)) << error;
+    EXPECT_TRUE(AllSeparate(copies));
+  } else {
+    qxjhost::LibraryCopy refused;
+    EXPECT_FALSE(qxjhost::OpenLibraryCopy(QXJ_PLUGIN_PATH, &refused, &error));
+    EXPECT_NE(error.find("another instance of " QXJ_PLUGIN_PATH), std::string::npos) << error;
+    EXPECT_EQ(refused.handle, nullptr);
+    copies.resize(1);
+  }
+  for (const qxjhost::LibraryCopy &copy : copies) EXPECT_EQ(copy.path, "");
+  EXPECT_EQ(FilesIn(PathOf(empty_folder)), 0);
+  CloseAll(&copies);
+  // Once the file itself is closed it can serve again.
+  qxjhost::LibraryCopy next;
+  EXPECT_TRUE(qxjhost::OpenLibraryCopy(QXJ_PLUGIN_PATH, &next, &error)) << error;
+  qxjhost::CloseLibraryCopy(&next);
+}
+
+TEST(LibraryCopyTest, CopiesLeaveNothingInTheTempFolderWhateverItIs) {
+  const qxjtest::TempFolder folder("qxj-copies-");
+  ASSERT_NE(folder.path(), "");
+#if defined(__linux__)
+  const bool copies_everywhere = true;  // memory files need no folder
+#else
+  const bool copies_everywhere = false;
+#endif
+  for (const TempDirCase &c : TempDirCases(folder.path()))
+    ExpectCopiesUnder(c, copies_everywhere, folder.path());
+}
+
+#endif  // !_WIN32
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
+
+// What the kernel of a child process is made to refuse, as older kernels do: memory
+// files at all (before 3.17), or the flag asking for an executable one (before 6.3).
+enum class Refused { kMemoryFiles, kExecutableFlag };
+
+// Runs `body` in a child process whose kernel refuses as `refused` says; "" when body
+// returned "" there, or what went wrong. Where the child cannot install the filter
+// (qemu-user refuses seccomp), *skipped is set.
+std::string InChildWhoseKernelRefuses(Refused refused, const std::function<std::string()> &body,
+                                      bool *skipped) {
+#if defined(__x86_64__)
+  constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+  constexpr unsigned kArch = AUDIT_ARCH_I386;
+#else
+  constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#endif
+  constexpr unsigned kExecutableFlag = 0x10;  // MFD_EXEC
+  // The low half of the flags argument (every target here is little-endian).
+  constexpr unsigned kFlags = offsetof(seccomp_data, args) + sizeof(__u64);
+  const bool all = refused == Refused::kMemoryFiles;
+  const __u8 to_refusal = all ? 3 : 0;
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 0, 4),                          // else allow
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_memfd_create, to_refusal, 2),       // refuse?
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFlags),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kExecutableFlag, 1, 0),               // refuse?
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (all ? ENOSYS : EINVAL)),
+  };
+  sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  constexpr int kSkip = 77;
+  const qxjtest::ProcessResult r = qxjtest::RunForked([&](std::string *failure) {
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0 ||
+        syscall(SYS_memfd_create, "probe", kExecutableFlag) >= 0 ||
+        errno != (all ? ENOSYS : EINVAL))
+      return kSkip;
+    *failure = body();
+    return failure->empty() ? 0 : 1;
+  });
+  *skipped = r.exit_code == kSkip;
+  if (*skipped || r.exit_code == 0) return "";
+  return r.out.empty() ? "the child ended with status " + std::to_string(r.exit_code) : r.out;
+}
+
+// A kernel that does not know MFD_EXEC still gives memory files. One without memory
+// files has copies go through the temp folder (and gone from it once loaded); where that
+// cannot be written either, the library itself serves one instance and a second is
+// refused with a message saying why.
+TEST(LibraryCopyTest, OnOlderKernelsCopiesStillWork) {
+  const qxjtest::TempFolder folder("qxj-copies-");
+  ASSERT_NE(folder.path(), "");
+  // gtest's checks in a child do not reach the parent: the child counts its own and
+  // sends the first case that failed as text.
+  const testing::TestResult &result =
+      *testing::UnitTest::GetInstance()->current_test_info()->result();
+  const auto failures = [&result] {
+    int n = 0;
+    for (int i = 0; i < result.total_part_count(); ++i) n += result.GetTestPartResult(i).failed();
+    return n;
+  };
+  for (const Refused refused : {Refused::kMemoryFiles, Refused::kExecutableFlag}) {
+    // Memory files without the flag are as good as with it.
+    const bool copies_everywhere = refused == Refused::kExecutableFlag;
+    bool skipped = false;
+    const std::string failure = InChildWhoseKernelRefuses(refused, [&] {
+      const int before = failures();
+      for (const TempDirCase &c : TempDirCases(folder.path())) {
+        ExpectCopiesUnder(c, copies_everywhere, folder.path());
+        if (failures() != before) return std::string("failed with TMPDIR ") + c.what;
+      }
+      return std::string();
+    }, &skipped);
+    if (skipped) GTEST_SKIP() << "seccomp filters cannot be installed here";
+    EXPECT_EQ(failure, "") << (copies_everywhere ? "no MFD_EXEC" : "no memfd_create");
+  }
+}
+
+#endif
 
 }  // namespace
