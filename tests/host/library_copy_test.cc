@@ -22,8 +22,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <cerrno>
 #include <cstddef>
+#endif
+
+#if !defined(_WIN32)
+#include <sys/statvfs.h>
 #endif
 
 #include "host/library_copy.h"
@@ -162,14 +169,26 @@ class TempDirSetting {
   std::string old_;
 };
 
+// Whether a library in `folder` could be mapped for execution.
+bool Executable(const std::string &folder) {
+#if defined(ST_NOEXEC)
+  struct statvfs info;
+  return statvfs(folder.c_str(), &info) != 0 || (info.f_flag & ST_NOEXEC) == 0;
+#else
+  (void)folder;
+  return true;
+#endif
+}
+
 struct TempDirCase {
   const char *what;
   std::string tmpdir;
-  bool writable;  // a folder a copy can be made in
+  bool usable;  // a copy can be made and mapped there
 };
 
+// `empty_folder` is made for the test and watched: it must stay empty.
 std::vector<TempDirCase> TempDirCases(const std::string &empty_folder) {
-  return {{"an empty folder", empty_folder, true},
+  return {{"an empty folder", empty_folder, Executable(empty_folder)},
           {"a folder that does not exist", empty_folder + "/missing", false},
           {"a file", QXJ_PLUGIN_PATH, false}};
 }
@@ -184,7 +203,7 @@ void ExpectCopiesUnder(const TempDirCase &c, bool copies_everywhere,
   std::vector<qxjhost::LibraryCopy> copies(3);
   std::string error;
   ASSERT_TRUE(qxjhost::OpenLibraryCopy(QXJ_PLUGIN_PATH, &copies[0], &error)) << error;
-  if (copies_everywhere || c.writable) {
+  if (copies_everywhere || c.usable) {
     for (size_t i = 1; i < copies.size(); ++i)
       ASSERT_TRUE(qxjhost::OpenLibraryCopy(QXJ_PLUGIN_PATH, &copies[i], &error)) << error;
     EXPECT_TRUE(AllSeparate(copies));
@@ -204,31 +223,61 @@ void ExpectCopiesUnder(const TempDirCase &c, bool copies_everywhere,
   qxjhost::CloseLibraryCopy(&next);
 }
 
+#if defined(__linux__)
+constexpr bool kMemoryFiles = true;  // copies need no folder
+#else
+constexpr bool kMemoryFiles = false;
+#endif
+
 TEST(LibraryCopyTest, CopiesLeaveNothingInTheTempFolderWhateverItIs) {
   const qxjtest::TempFolder folder("qxj-copies-");
   ASSERT_NE(folder.path(), "");
-#if defined(__linux__)
-  const bool copies_everywhere = true;  // memory files need no folder
-#else
-  const bool copies_everywhere = false;
-#endif
   for (const TempDirCase &c : TempDirCases(folder.path()))
-    ExpectCopiesUnder(c, copies_everywhere, folder.path());
+    ExpectCopiesUnder(c, kMemoryFiles, folder.path());
 }
 
 #endif  // !_WIN32
 
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
 
-// What the kernel of a child process is made to refuse, as older kernels do: memory
-// files at all (before 3.17), or the flag asking for an executable one (before 6.3).
+// The tests below change what their process may do, so they run in a forked child.
+// gtest's checks there do not reach the parent: the child counts its own failures and
+// sends the first case that failed as text. A child that cannot change what it must
+// (qemu-user refuses seccomp filters) ends with kSkip.
+constexpr int kSkip = 77;
+
+int Failures() {
+  const testing::TestResult &result =
+      *testing::UnitTest::GetInstance()->current_test_info()->result();
+  int n = 0;
+  for (int i = 0; i < result.total_part_count(); ++i) n += result.GetTestPartResult(i).failed();
+  return n;
+}
+
+// ExpectCopiesUnder for each case, in the child; 0, or 1 with the failed case in *failure.
+int ExpectCopiesInChild(const std::vector<TempDirCase> &cases, bool copies_everywhere,
+                        const std::string &empty_folder, std::string *failure) {
+  const int before = Failures();
+  for (const TempDirCase &c : cases) {
+    ExpectCopiesUnder(c, copies_everywhere, empty_folder);
+    if (Failures() != before) {
+      *failure = std::string("failed with TMPDIR ") + c.what;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void ExpectChildPassed(const qxjtest::ProcessResult &r, const std::string &what) {
+  if (r.exit_code == kSkip) GTEST_SKIP() << what << ": cannot be set up here";
+  EXPECT_EQ(r.exit_code, 0) << what << ": " << r.out;
+}
+
+// What this process's kernel is made to refuse, as older kernels do: memory files at
+// all (before 3.17), or the flag asking for an executable one (before 6.3).
 enum class Refused { kMemoryFiles, kExecutableFlag };
 
-// Runs `body` in a child process whose kernel refuses as `refused` says; "" when body
-// returned "" there, or what went wrong. Where the child cannot install the filter
-// (qemu-user refuses seccomp), *skipped is set.
-std::string InChildWhoseKernelRefuses(Refused refused, const std::function<std::string()> &body,
-                                      bool *skipped) {
+bool Refuse(Refused refused) {
 #if defined(__x86_64__)
   constexpr unsigned kArch = AUDIT_ARCH_X86_64;
 #elif defined(__i386__)
@@ -252,19 +301,10 @@ std::string InChildWhoseKernelRefuses(Refused refused, const std::function<std::
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (all ? ENOSYS : EINVAL)),
   };
   sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  constexpr int kSkip = 77;
-  const qxjtest::ProcessResult r = qxjtest::RunForked([&](std::string *failure) {
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0 ||
-        syscall(SYS_memfd_create, "probe", kExecutableFlag) >= 0 ||
-        errno != (all ? ENOSYS : EINVAL))
-      return kSkip;
-    *failure = body();
-    return failure->empty() ? 0 : 1;
-  });
-  *skipped = r.exit_code == kSkip;
-  if (*skipped || r.exit_code == 0) return "";
-  return r.out.empty() ? "the child ended with status " + std::to_string(r.exit_code) : r.out;
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0 &&
+         syscall(SYS_memfd_create, "probe", kExecutableFlag) < 0 &&
+         errno == (all ? ENOSYS : EINVAL);
 }
 
 // A kernel that does not know MFD_EXEC still gives memory files. One without memory
@@ -274,30 +314,43 @@ std::string InChildWhoseKernelRefuses(Refused refused, const std::function<std::
 TEST(LibraryCopyTest, OnOlderKernelsCopiesStillWork) {
   const qxjtest::TempFolder folder("qxj-copies-");
   ASSERT_NE(folder.path(), "");
-  // gtest's checks in a child do not reach the parent: the child counts its own and
-  // sends the first case that failed as text.
-  const testing::TestResult &result =
-      *testing::UnitTest::GetInstance()->current_test_info()->result();
-  const auto failures = [&result] {
-    int n = 0;
-    for (int i = 0; i < result.total_part_count(); ++i) n += result.GetTestPartResult(i).failed();
-    return n;
-  };
   for (const Refused refused : {Refused::kMemoryFiles, Refused::kExecutableFlag}) {
     // Memory files without the flag are as good as with it.
     const bool copies_everywhere = refused == Refused::kExecutableFlag;
-    bool skipped = false;
-    const std::string failure = InChildWhoseKernelRefuses(refused, [&] {
-      const int before = failures();
-      for (const TempDirCase &c : TempDirCases(folder.path())) {
-        ExpectCopiesUnder(c, copies_everywhere, folder.path());
-        if (failures() != before) return std::string("failed with TMPDIR ") + c.what;
-      }
-      return std::string();
-    }, &skipped);
-    if (skipped) GTEST_SKIP() << "seccomp filters cannot be installed here";
-    EXPECT_EQ(failure, "") << (copies_everywhere ? "no MFD_EXEC" : "no memfd_create");
+    ExpectChildPassed(qxjtest::RunForked([&](std::string *failure) {
+                        if (!Refuse(refused)) return kSkip;
+                        return ExpectCopiesInChild(TempDirCases(folder.path()),
+                                                   copies_everywhere, folder.path(), failure);
+                      }),
+                      copies_everywhere ? "no MFD_EXEC" : "no memfd_create");
   }
+}
+
+// Makes `folder` a file system of this process's own that forbids execution, in a new
+// mount namespace (and, for a user other than root, a user namespace).
+bool MountNoexec(const std::string &folder) {
+  const int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+  return unshare(flags) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", folder.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV,
+               "size=16m") == 0 &&
+         !Executable(folder);
+}
+
+// A temp folder that forbids execution is no obstacle to memory files; without them, the
+// copy made there cannot be mapped, and the library itself serves one instance.
+TEST(LibraryCopyTest, ATempFolderThatForbidsExecutionStopsNoLoad) {
+  const qxjtest::TempFolder folder("qxj-noexec-");
+  ASSERT_NE(folder.path(), "");
+  ExpectChildPassed(qxjtest::RunForked([&](std::string *failure) {
+                      if (!MountNoexec(folder.path())) return kSkip;
+                      const std::vector<TempDirCase> noexec = {
+                          {"a folder that forbids execution", folder.path(), false}};
+                      if (ExpectCopiesInChild(noexec, true, folder.path(), failure) != 0)
+                        return 1;
+                      if (!Refuse(Refused::kMemoryFiles)) return 0;
+                      return ExpectCopiesInChild(noexec, false, folder.path(), failure);
+                    }),
+                    "a noexec temp folder");
 }
 
 #endif
