@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "host/library_copy.h"
 
@@ -155,12 +156,19 @@ bool IsLoaded(const std::string &file) {
   return true;
 }
 
-}  // namespace
-
-bool OpenLibraryItself(const std::string &path, LibraryCopy *copy, std::string *error) {
+// Opens the file itself unless this process has it loaded already; `no_copy` says why
+// no private copy could be made, for the message, or is nullptr. One open at a time, so
+// that two threads cannot both find the library not yet loaded.
+bool OpenOnce(const std::string &path, const std::string *no_copy, LibraryCopy *copy,
+              std::string *error) {
+  static auto *mutex = new std::mutex();
+  std::lock_guard<std::mutex> lock(*mutex);
   const std::string file = PathForDlopen(path);
   if (IsLoaded(file)) {
-    *error = "cannot load " + path + " again: this process has it loaded already";
+    *error = no_copy != nullptr ? "cannot load another instance of " + path +
+                                      ": no private copy (" + *no_copy + ")"
+                                : "cannot load " + path +
+                                      " again: this process has it loaded already";
     return false;
   }
   void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -171,6 +179,12 @@ bool OpenLibraryItself(const std::string &path, LibraryCopy *copy, std::string *
   copy->handle = handle;
   copy->path.clear();
   return true;
+}
+
+}  // namespace
+
+bool OpenLibraryItself(const std::string &path, LibraryCopy *copy, std::string *error) {
+  return OpenOnce(path, nullptr, copy, error);
 }
 
 bool OpenLibraryCopy(const std::string &path, LibraryCopy *copy, std::string *error) {
@@ -191,17 +205,10 @@ bool OpenLibraryCopy(const std::string &path, LibraryCopy *copy, std::string *er
     why += temp_why;
   }
   close(library);
-  if (handle != nullptr) {
-    copy->handle = handle;
-    copy->path.clear();
-    return true;
-  }
-  // The first instance needs no copy of its own; a second one cannot do without.
-  if (IsLoaded(PathForDlopen(path))) {
-    *error = "cannot load another instance of " + path + ": no private copy (" + why + ")";
-    return false;
-  }
-  return OpenLibraryItself(path, copy, error);
+  if (handle == nullptr) return OpenOnce(path, &why, copy, error);
+  copy->handle = handle;
+  copy->path.clear();
+  return true;
 }
 
 void *LibrarySymbol(const LibraryCopy &copy, const char *name) {

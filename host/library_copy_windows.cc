@@ -148,7 +148,10 @@ bool OpenLibraryItself(const std::string &path, LibraryCopy *copy, std::string *
   const size_t name = full.find_last_of(L"\\/");
   if (full.find(L'.', name == std::wstring::npos ? 0 : name + 1) == std::wstring::npos)
     full += L'.';
-  // A second load of the same file gives the same module, with the first instance's state.
+  // A second load of the same file gives the same module, with the first instance's
+  // state. One open at a time, so that two threads cannot both find it not yet loaded.
+  static auto *mutex = new std::mutex();
+  std::lock_guard<std::mutex> lock(*mutex);
   if (GetModuleHandleW(full.c_str()) != nullptr) {
     *error = "cannot load " + path + " again: this process has it loaded already";
     return false;

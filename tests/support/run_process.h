@@ -31,7 +31,7 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOpti
 #if !defined(_WIN32)
 // Runs `body` in a forked copy of this process, for a test that changes what the
 // process itself may do: exit_code is what body returned, out the text it put in its
-// argument. The calling process must have one thread.
+// argument. Only the calling thread goes on in the child.
 ProcessResult RunForked(const std::function<int(std::string *)> &body);
 #endif
 
