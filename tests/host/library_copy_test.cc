@@ -330,7 +330,7 @@ TEST(LibraryCopyTest, OnOlderKernelsCopiesStillWork) {
 // mount namespace (and, for a user other than root, a user namespace).
 bool MountNoexec(const std::string &folder) {
   const int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
-  return unshare(flags) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+  return unshare(flags) == 0 && mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0 &&
          mount("tmpfs", folder.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV,
                "size=16m") == 0 &&
          !Executable(folder);
