@@ -106,17 +106,23 @@ std::string Imbalance(const Snapshot &before, const Snapshot &after, int new_str
 int64_t CallCount(std::string_view entry_point);
 
 // --- A loaded plugin. Each Load gives a fresh instance with its own state (a private
-// copy of the library is opened), and runs REALPluginMain under the current config.
+// copy of the library is opened, or the library itself where no copy can be made and no
+// other instance is loaded), and runs REALPluginMain under the current config.
 struct Method {
   std::string declaration;
   void (*function)(void);
   uint32_t flags;
 };
 
+// How Load opens the library: a private copy for each instance, or the file itself,
+// which a process that loads one instance only can use, leaving no copy anywhere.
+enum class LibraryUse { kPrivateCopy, kFileItself };
+
 class Plugin {
  public:
   // nullptr and a message in *error when the library cannot be loaded.
-  static std::unique_ptr<Plugin> Load(const std::string &path, std::string *error);
+  static std::unique_ptr<Plugin> Load(const std::string &path, std::string *error,
+                                      LibraryUse use = LibraryUse::kPrivateCopy);
   ~Plugin();
   const std::vector<Method> &methods() const { return methods_; }
   int32_t registered_version() const { return registered_version_; }

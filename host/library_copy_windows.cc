@@ -2,6 +2,7 @@
 // the temp folder. The file of a loaded DLL cannot be deleted, so a copy is removed when
 // it is closed, and the folder at exit; whatever was still loaded then stays behind, and
 // the next process that loads a plugin removes the folders of processes that have ended.
+// A process that loads the library once opens the file itself and makes no folder.
 #if defined(_WIN32)
 
 #include "host/windows_api.h"
@@ -128,6 +129,40 @@ bool OpenLibraryCopy(const std::string &path, LibraryCopy *copy, std::string *er
   }
   copy->handle = module;
   copy->path = UTF8FromWide(target);
+  return true;
+}
+
+bool OpenLibraryItself(const std::string &path, LibraryCopy *copy, std::string *error) {
+  // LoadLibraryW looks for a relative path along the DLL search path, not from the
+  // working folder.
+  const std::wstring source = WideFromUTF8(path);
+  const DWORD size = GetFullPathNameW(source.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  if (size == 0 || GetFullPathNameW(source.c_str(), size, full.data(), nullptr) + 1 != size ||
+      GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    *error = "cannot open " + path + ": " + SystemErrorText(GetLastError());
+    return false;
+  }
+  full.resize(size - 1);
+  // A name without an extension would be taken for NAME.dll; a closing dot keeps it whole.
+  const size_t name = full.find_last_of(L"\\/");
+  if (full.find(L'.', name == std::wstring::npos ? 0 : name + 1) == std::wstring::npos)
+    full += L'.';
+  // A second load of the same file gives the same module, with the first instance's
+  // state. One open at a time, so that two threads cannot both find it not yet loaded.
+  static auto *mutex = new std::mutex();
+  std::lock_guard<std::mutex> lock(*mutex);
+  if (GetModuleHandleW(full.c_str()) != nullptr) {
+    *error = "cannot load " + path + " again: this process has it loaded already";
+    return false;
+  }
+  HMODULE module = LoadLibraryW(full.c_str());
+  if (module == nullptr) {
+    *error = "cannot load " + path + ": " + SystemErrorText(GetLastError());
+    return false;
+  }
+  copy->handle = module;
+  copy->path.clear();
   return true;
 }
 

@@ -1,6 +1,6 @@
-// Loading a plugin: each Load opens a private copy of the library, so that every
-// instance has its own static state, and runs REALPluginMain with the host's resolver
-// while collecting what the plugin registers.
+// Loading a plugin: each Load opens a private copy of the library (or, when asked, the
+// library itself), so that every instance has its own static state, and runs
+// REALPluginMain with the host's resolver while collecting what the plugin registers.
 #include <mutex>
 
 #include "host/host.h"
@@ -43,12 +43,15 @@ void RegisterVersionWithLoadingPlugin(int32_t version) {
   if (g_loading != nullptr) PluginAccess::version(g_loading) = version;
 }
 
-std::unique_ptr<Plugin> Plugin::Load(const std::string &path, std::string *error) {
+std::unique_ptr<Plugin> Plugin::Load(const std::string &path, std::string *error,
+                                     LibraryUse use) {
   std::string scratch;
   if (error == nullptr) error = &scratch;
   std::unique_ptr<Plugin> p(PluginAccess::New());
   LibraryCopy copy;
-  if (!OpenLibraryCopy(path, &copy, error)) return nullptr;
+  const bool opened = use == LibraryUse::kFileItself ? OpenLibraryItself(path, &copy, error)
+                                                     : OpenLibraryCopy(path, &copy, error);
+  if (!opened) return nullptr;
   p->handle_ = copy.handle;
   p->copy_path_ = copy.path;
   auto main = reinterpret_cast<REALPluginMainFn>(LibrarySymbol(copy, "REALPluginMain"));

@@ -137,6 +137,8 @@ std::string DefaultPlugin() {
   return QXJ_DEFAULT_PLUGIN;
 }
 
+// One instance a process: the library is loaded from its own file, so nothing is copied
+// into a temp folder (which may forbid execution) or left there when qxj is killed.
 std::unique_ptr<qxjhost::Plugin> LoadPlugin(const Options &o) {
   std::string path = o.plugin;
   if (path.empty()) {
@@ -144,7 +146,7 @@ std::unique_ptr<qxjhost::Plugin> LoadPlugin(const Options &o) {
     if (path.empty()) path = DefaultPlugin();
   }
   std::string error;
-  std::unique_ptr<qxjhost::Plugin> p = qxjhost::Plugin::Load(path, &error);
+  std::unique_ptr<qxjhost::Plugin> p = qxjhost::Plugin::Load(path, &error, qxjhost::LibraryUse::kFileItself);
   if (p == nullptr) Usage(error);
   return p;
 }

@@ -1,5 +1,5 @@
 // POSIX: posix_spawn with three pipes, fed and drained together through poll so that
-// neither side can block the other.
+// neither side can block the other; fork with one pipe for a forked body.
 #if !defined(_WIN32)  // Windows: run_process_windows.cc
 
 #include "tests/support/run_process.h"
@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -123,6 +124,43 @@ ProcessResult RunProcess(const std::vector<std::string> &args, const ProcessOpti
   int status = 0;
   waitpid(pid, &status, 0);
   if (!timed_out && WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+  return r;
+}
+
+ProcessResult RunForked(const std::function<int(std::string *)> &body) {
+  ProcessResult r;
+  int report[2];
+  if (pipe(report) != 0) return r;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(report[0]);
+    close(report[1]);
+    return r;
+  }
+  if (pid == 0) {
+    close(report[0]);
+    std::string text;
+    const int code = body(&text);
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = write(report[1], text.data() + done, text.size() - done);
+      if (n < 0 && errno != EINTR) break;
+      if (n > 0) done += static_cast<size_t>(n);
+    }
+    _exit(code);
+  }
+  close(report[1]);
+  r.started = true;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(report[0], buffer, sizeof buffer);
+    if (n > 0) r.out.append(buffer, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR) break;
+  }
+  close(report[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
   return r;
 }
 

@@ -4,6 +4,7 @@
 #ifndef QXJ_TESTS_SUPPORT_RUN_PROCESS_H_
 #define QXJ_TESTS_SUPPORT_RUN_PROCESS_H_
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -26,6 +27,13 @@ struct ProcessOptions {
 
 // argv[0] is the program's path.
 ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOptions &options = {});
+
+#if !defined(_WIN32)
+// Runs `body` in a forked copy of this process, for a test that changes what the
+// process itself may do: exit_code is what body returned, out the text it put in its
+// argument. Only the calling thread goes on in the child.
+ProcessResult RunForked(const std::function<int(std::string *)> &body);
+#endif
 
 // The words that start `program` built for the test target: the emulator's words first
 // when the tests run under one (QXJ_CHILD_EMULATOR), then the program's path.

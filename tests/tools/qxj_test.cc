@@ -367,6 +367,24 @@ TEST(QxjTest, TakesTheLibraryBesideIt) {
   EXPECT_EQ(chosen.out, "abcd\n") << chosen.err;
 }
 
+// qxj loads the library from its own file, so a temp folder it cannot use does not
+// matter; a bare file name is the one in the working folder, not one on a search path.
+TEST(QxjTest, LoadsTheLibraryItselfWithoutATempFolder) {
+  const qxjtest::TempFolder folder("qxj-no-temp-");
+  const std::string missing = folder.path() + "/missing";
+  const std::string plugin = QXJ_PLUGIN_PATH;
+  const size_t slash = plugin.find_last_of("/\\");
+  std::vector<std::string> argv = qxjtest::TargetCommand(QXJ_QXJ_PATH);
+  argv.insert(argv.end(), {"--plugin", plugin.substr(slash + 1), "call",
+                           "ConcatBinaryStringsQXJ", "ab", "cd"});
+  qxjtest::ProcessOptions options;
+  options.directory = plugin.substr(0, slash);
+  options.env = {{"TMPDIR", missing}, {"TMP", missing}, {"TEMP", missing}};
+  const qxjtest::ProcessResult r = qxjtest::RunProcess(argv, options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "abcd\n") << r.err;
+}
+
 #if !defined(_WIN32)
 // The completion script, sourced into bash, completing with the built qxj on PATH. A
 // Windows build has no bash to source it into.
