@@ -91,7 +91,8 @@ const char kUsage[] =
     "  --tail HEX8         the 4 bytes the host puts after every new text (default\n"
     "                      00000000)\n"
     "  --help, -h          this text\n"
-    "  --version           the version of qxj and the plugin it was built with\n"
+    "  --version           the version of qxj and the plugin it was built with,\n"
+    "                      and the oldest system the two run on\n"
     "\n"
     "Exit status: 0 done, 1 host exception, 2 bad usage or unloadable plugin,\n"
     "3 imbalance found by --check; for batch, the highest of its lines.\n";
