@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the plugin and qxj for every platform this machine can build and writes one
-# archive, dist/qxj-string-tools-VERSION.tar.gz: a folder per platform, a MANIFEST with
+# Builds the plugin and qxj for every platform this machine can build and writes the
+# release twice, dist/qxj-string-tools-VERSION.tar.gz and the same folder as a .zip
+# (what Windows and macOS open by themselves): a folder per platform, a MANIFEST with
 # the version, the commit and a SHA-256 per file (check it with `sha256sum -c MANIFEST`
-# inside the unpacked folder), and a README for the person installing it.
+# inside the unpacked folder), and a README for the person installing it that gives
+# the oldest system each folder runs on (what the build's BinaryBaseline test checks).
 # It builds in the same folders as the test runs (build/, build-linux-x86/, ...), so
 # after ./test.sh nothing is compiled again. Usage: ./release.sh [PLATFORM...]
 set -euo pipefail
@@ -18,6 +20,13 @@ if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" 
   commit="$commit (with uncommitted changes)"
 fi
 name="qxj-string-tools-$version"
+if ! command -v zip >/dev/null 2>&1; then
+  if [ "$(id -u)" = 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 zip >/dev/null
+  else
+    echo "release: zip is not installed (apt-get install zip)" >&2; exit 1
+  fi
+fi
 stage="$root/dist/stage"
 rm -rf "$stage" && mkdir -p "$stage/$name"
 
@@ -29,12 +38,21 @@ toolchain() {
   echo "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/toolchains/$1.cmake"
 }
 
+declare -A minimum
 for platform in "${platforms[@]}"; do
   dir="$(build_dir "$platform")"
   echo "== $platform"
   # shellcheck disable=SC2046
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(toolchain "$platform") >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQXJ_TESTS=ON \
+    -DQXJ_SANITIZE=OFF -DQXJ_SANITIZE_THREAD=OFF $(toolchain "$platform") >/dev/null
   cmake --build "$dir" -j "$jobs" --target qxj
+  # What the README promises, checked on what goes into the archive.
+  ctest --test-dir "$dir" -R '^BinaryBaseline[.](Library|Qxj)$' --no-tests=error \
+    --output-on-failure >/dev/null || {
+    ctest --test-dir "$dir" -R '^BinaryBaseline[.](Library|Qxj)$' --output-on-failure | grep ': '
+    echo "release: $platform needs more of a system than the README says" >&2; exit 1; }
+  # The oldest system the build runs on, as CMake worked it out and qxj --version says.
+  minimum["$platform"]="$(cat "$dir/minimum-system.txt")"
   prefix="$stage/prefix-$platform"
   cmake --install "$dir" --prefix "$prefix" --component runtime --strip >/dev/null
   mkdir -p "$stage/$name/$platform"
@@ -45,6 +63,26 @@ for platform in "${platforms[@]}"; do
     echo "release: $platform did not give a library and qxj" >&2; exit 1; }
 done
 
+macos_target="$(sed -n 's/.*"CMAKE_OSX_DEPLOYMENT_TARGET": *"\([0-9.]*\)".*/\1/p' \
+  "$root/CMakePresets.json" | head -1)"
+
+# The table of platform folders, each with what it runs on.
+folders() {
+  local platform description
+  for platform in linux-x86_64 linux-arm64 linux-x86 windows-x86_64 windows-x86; do
+    [ -n "${minimum[$platform]:-}" ] || continue
+    case "$platform" in
+      linux-x86_64) description="libqxjstrings.so  Linux, 64-bit Intel and AMD" ;;
+      linux-arm64) description="libqxjstrings.so  Linux, 64-bit ARM" ;;
+      linux-x86) description="libqxjstrings.so  Linux, 32-bit x86" ;;
+      windows-x86_64) description="libqxjstrings.dll Windows, 64-bit" ;;
+      windows-x86) description="libqxjstrings.dll Windows, 32-bit" ;;
+    esac
+    printf '  %-16s %s\n  %-16s %-17s runs on %s\n' "$platform/" "$description" "" "" \
+      "${minimum[$platform]}"
+  done
+}
+
 cat > "$stage/$name/README.txt" <<TEXT
 QXJ String Tools $version
 =========================
@@ -53,16 +91,14 @@ A string-tools plugin: one shared library that registers 47 global methods with 
 host. Each folder holds the library for one platform and \`qxj\`, a command-line host
 that loads it, for trying the methods without the development environment.
 
-  linux-x86_64/    libqxjstrings.so   Linux, 64-bit Intel and AMD
-  linux-arm64/     libqxjstrings.so   Linux, 64-bit ARM
-  linux-x86/       libqxjstrings.so   Linux, 32-bit x86 (a processor with SSE2)
-  windows-x86_64/  libqxjstrings.dll  Windows, 64-bit
-  windows-x86/     libqxjstrings.dll  Windows, 32-bit (a processor with SSE2)
+$(folders)
 
 Install: copy the library for each platform you build for into the folder your host
-takes plugins from. The library is one file: on Windows it needs no runtime DLLs, on
-Linux the system's C library and C++ runtime (glibc 2.17 or later, libstdc++ of GCC 11
-or later). It exports one function, REALPluginMain.
+takes plugins from. The library is one file that needs nothing but the system's own
+libraries: on Linux the C library (glibc) alone, no C++ runtime; on Windows no runtime
+DLLs (KERNEL32 and the system's msvcrt.dll only). qxj is built the same way, so it can
+be copied to a server as it is. The library exports one function, REALPluginMain.
+\`qxj --version\` prints the oldest system its folder runs on.
 
 Check the download first, in this folder:
 
@@ -79,7 +115,8 @@ RandomBytesStringQXJ gives pseudo-random bytes: never use them for keys, tokens 
 passwords.
 
 There is no macOS build in this archive: macOS is built on a Mac with the
-macos-universal CMake preset (see docs/PLATFORMS.md in the sources).
+macos-universal CMake preset (see docs/PLATFORMS.md in the sources), and runs on
+macOS $macos_target or later, the deployment target the preset sets.
 TEXT
 
 {
@@ -90,7 +127,15 @@ TEXT
 
 mkdir -p "$root/dist"
 archive="$root/dist/$name.tar.gz"
+zip_archive="$root/dist/$name.zip"
+rm -f "$archive" "$zip_archive"
 tar -C "$stage" -czf "$archive" --owner=0 --group=0 "$name"
-(cd "$stage/$name" && sha256sum --quiet --strict -c MANIFEST)
+(cd "$stage" && zip -qrX "$zip_archive" "$name")
+# Each archive unpacked afresh must pass its own MANIFEST.
+for unpack in "tar -xzf $archive" "unzip -q $zip_archive"; do
+  rm -rf "$stage/check" && mkdir -p "$stage/check"
+  (cd "$stage/check" && $unpack && cd "$name" && sha256sum --quiet --strict -c MANIFEST) || {
+    echo "release: the MANIFEST check failed after: $unpack" >&2; exit 1; }
+done
 rm -rf "$stage"
-echo "release: $archive (${platforms[*]})"
+echo "release: $archive and $zip_archive (${platforms[*]})"

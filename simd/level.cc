@@ -1,6 +1,7 @@
 // Detection of the processor level and the QXJ_SIMD cap, once per loaded library.
 #include "simd/level.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,10 +62,21 @@ SimdLevel CapSimdLevel(SimdLevel best, const char *setting) {
   return best;
 }
 
-// A function-local static: set once, thread-safely, whoever asks first.
+namespace {
+// -1 until detected. Constant-initialised rather than a function-local static, whose
+// guard would pull the C++ runtime's exception machinery into the library (and with it
+// newer C-library symbols than the library may need).
+constinit std::atomic<int> g_best{-1};
+}  // namespace
+
+// Whoever asks first detects; a second thread racing it finds the same level.
 SimdLevel BestSimdLevel() {
-  static const SimdLevel best = DetectBest();
-  return best;
+  int best = g_best.load(std::memory_order_relaxed);
+  if (best < 0) {
+    best = static_cast<int>(DetectBest());
+    g_best.store(best, std::memory_order_relaxed);
+  }
+  return static_cast<SimdLevel>(best);
 }
 
 namespace {

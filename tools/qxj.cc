@@ -37,6 +37,9 @@
 #ifndef QXJ_VERSION
 #define QXJ_VERSION "unknown"
 #endif
+#ifndef QXJ_MINIMUM_SYSTEM
+#define QXJ_MINIMUM_SYSTEM "unknown"
+#endif
 
 namespace {
 
@@ -72,7 +75,7 @@ void ParseOptions(const Words &words, size_t *i, Options *o) {
       qxjtool::WriteOut(qxjtool::kUsage);
       std::exit(0);
     } else if (a == "--version") {
-      qxjtool::WriteOut("qxj " QXJ_VERSION "\n");
+      qxjtool::WriteOut("qxj " QXJ_VERSION "\nminimum system: " QXJ_MINIMUM_SYSTEM "\n");
       std::exit(0);
     } else if (a == "--plugin") {
       o->plugin = value("--plugin");

@@ -226,7 +226,8 @@ TEST(QxjTest, NamesMatchInAnyCase) {
       << list.out;
   EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 10);
   const qxjtest::ProcessResult version = Qxj({"--version"});
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("qxj [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("qxj [0-9]+\\.[0-9]+\\.[0-9]+\n"
+                                                           "minimum system: [^\n]+\n")))
       << version.out;
   RunCases({
       {{"call", "strqxj", "0.3"}, "", "0.29\n", ""},
