@@ -25,8 +25,8 @@ namespace qxjhost {
 // read (a string's 4 tail bytes included), or right before the first. kNone: the
 // normal heap blocks.
 enum class Guard { kNone, kAfter, kBefore };
-// QXJ_HOST_GUARD as the process started: unset or "" is kNone, "after" and "before"
-// the two sides. Any other value ends the process with a message, so that a misspelt
+// QXJ_HOST_GUARD, read once, at the first call: unset or "" is kNone, "after" and
+// "before" the two sides. Any other value ends the process with a message, so that a misspelt
 // setting never passes for a guarded run.
 Guard GuardFromEnvironment();
 

@@ -26,7 +26,7 @@ struct HostString {
   REALstringRecord record;  // references, storage, reserved, length
   std::atomic<uint32_t> encoding;
   unsigned char *buffer;    // == record.storage; text at buffer + 1, 4 tail bytes after it
-  void *allocation;         // what buffer lies in: the text is placed on a 64-byte line
+  void *allocation;         // what buffer lies in (normally with the text on a 64-byte line)
   size_t mapping = 0;       // non-zero: allocation is a reserved mapping of this size
   // Not kNone: allocation is a guarded block (guard_pages.h) of GuardedSize() bytes.
   Guard guard = Guard::kNone;
