@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: a plain optimised build, a build under
+# Builds and runs the whole test suite: a plain optimised build, run again with the
+# host's guard pages at every processor level, a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, one with char unsigned and one with
 # the plain loops only. Then the concurrent tests under
 # ThreadSanitizer, and a short run of every fuzz target (skipped without clang's fuzzer
@@ -18,6 +19,16 @@ run() {
   ctest --test-dir "$root/$dir" --output-on-failure -j "$jobs"
 }
 run build -DQXJ_SANITIZE=OFF
+# The same suite with everything the host hands the plugin against an inaccessible page,
+# right after the last byte it may read and then right before the first, at every level
+# (QXJ_HOST_GUARD and QXJ_SIMD are read as each test process starts; docs/RELIABILITY.md).
+for guard in after before; do
+  for level in $("$root/tests/simd/levels.sh"); do
+    QXJ_HOST_GUARD="$guard" QXJ_SIMD="$level" ctest --test-dir "$root/build" -j "$jobs" \
+      >"$root/build/guard-pages.log" 2>&1 ||
+      { cat "$root/build/guard-pages.log"; echo "failed with guard pages $guard, level $level"; exit 1; }
+  done
+done
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run build-asan -DQXJ_SANITIZE=ON
 # char is unsigned on ARM64 Linux: no result may depend on its signedness, vector paths
@@ -43,4 +54,4 @@ if [ "$memcheck" = 1 ]; then
 fi
 # Every cross target after the native matrix (docs/PLATFORMS.md).
 "$root/tests/platforms/run_targets.sh"
-echo "all tests passed (plain, ASan+UBSan, unsigned-char, plain-loop and TSan builds, $fuzz, cross targets)"
+echo "all tests passed (plain, guard pages, ASan+UBSan, unsigned-char, plain-loop and TSan builds, $fuzz, cross targets)"

@@ -35,15 +35,7 @@ trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=64}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # The processor levels this machine has (the names QXJ_SIMD takes).
-case "$(uname -m)" in
-  x86_64 | i?86)
-    levels="plain sse2"
-    grep -qw ssse3 /proc/cpuinfo && levels="$levels ssse3"
-    grep -qw ssse3 /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo && levels="$levels avx2"
-    ;;
-  aarch64 | arm64) levels="plain neon" ;;
-  *) levels="plain" ;;
-esac
+levels="$("$root/tests/simd/levels.sh")"
 # run LOG COMMAND...: runs a fuzz target, once more when the only failure was the leak
 # checker's own crash at exit ("LeakSanitizer has encountered a fatal error", its thread
 # suspender dying under load), which is a fault of the tool, not a finding. A leak, a

@@ -6,6 +6,8 @@
 // only its own calls.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/host.h"
@@ -38,6 +40,21 @@ void Describe(std::string *out, const char *what, int64_t got, int64_t want) {
 }
 
 }  // namespace
+
+Guard GuardFromEnvironment() {
+  static const Guard guard = [] {
+    const char *setting = std::getenv("QXJ_HOST_GUARD");
+    if (setting == nullptr || *setting == '\0') return Guard::kNone;
+    if (std::strcmp(setting, "after") == 0) return Guard::kAfter;
+    if (std::strcmp(setting, "before") == 0) return Guard::kBefore;
+    std::fprintf(stderr, "QXJ_HOST_GUARD must be \"after\" or \"before\", not \"%s\"\n", setting);
+    std::fflush(stderr);
+    // Not exit(): this runs inside the first config(), which a static destructor may
+    // call again.
+    std::_Exit(2);
+  }();
+  return guard;
+}
 
 Config &config() {
   static Config *c = new Config();

@@ -20,6 +20,16 @@
 
 namespace qxjhost {
 
+// Where the guard mode puts the inaccessible page next to every string, string-data
+// copy and memory block the host hands the plugin: right after the last byte it may
+// read (a string's 4 tail bytes included), or right before the first. kNone: the
+// normal heap blocks.
+enum class Guard { kNone, kAfter, kBefore };
+// QXJ_HOST_GUARD, read once, at the first call: unset or "" is kNone, "after" and
+// "before" the two sides. Any other value ends the process with a message, so that a misspelt
+// setting never passes for a guarded run.
+Guard GuardFromEnvironment();
+
 // What the host looks like to the plugin. Read at every resolver call and entry-point
 // call, so changing it takes effect at once (but a plugin caches the entry points it
 // has already found, and reads the version only when it is loaded).
@@ -32,6 +42,8 @@ struct Config {
   bool fail_get_string_data = false;         // "PluginGetStringData" answers false
   bool fail_convert_string = false;          // "REALConvertString" answers nil
   std::array<unsigned char, 4> tail = {0, 0, 0, 0};  // bytes after every new text
+  // Applies to what is made from then on; each block is freed the way it was made.
+  Guard guard = GuardFromEnvironment();
   // Lean: strings and string-data records are neither registered nor counted, and no
   // entry-point call is counted, so that a call costs what a real host's would; strings
   // stay real and their reference counts are still kept. A dead or foreign handle is

@@ -26,8 +26,10 @@ struct HostString {
   REALstringRecord record;  // references, storage, reserved, length
   std::atomic<uint32_t> encoding;
   unsigned char *buffer;    // == record.storage; text at buffer + 1, 4 tail bytes after it
-  void *allocation;         // what buffer lies in: the text is placed on a 64-byte line
+  void *allocation;         // what buffer lies in (normally with the text on a 64-byte line)
   size_t mapping = 0;       // non-zero: allocation is a reserved mapping of this size
+  // Not kNone: allocation is a guarded block (guard_pages.h) of GuardedSize() bytes.
+  Guard guard = Guard::kNone;
   bool registered = false;  // made with the full accounting, so in the registry
 };
 
@@ -41,6 +43,7 @@ struct HostObject {
   HostString *message = nullptr;  // the "Message" property, one reference held
   unsigned char *data = nullptr;  // memory blocks: size bytes (at least one allocated)
   int32_t size = 0;
+  Guard guard = Guard::kNone;     // not kNone: data is a guarded block of size bytes
 };
 
 std::mutex &RegistryMutex();
@@ -68,6 +71,12 @@ inline std::string_view Text(const HostString *h) {
                           static_cast<size_t>(h->record.length));
 }
 inline REALstring Handle(HostString *h) { return reinterpret_cast<REALstring>(h); }
+// The bytes of a guarded string's block: the text and its tail, and with the guard after
+// them also the byte before the text (with the guard before it, storage points into the
+// guard page and is never read).
+inline size_t GuardedSize(size_t length, Guard guard) {
+  return length + 4 + (guard == Guard::kAfter ? 1 : 0);
+}
 
 // "PluginGetStringData" and "PluginDisposeStringData".
 bool FillStringData(REALstring s, uint32_t encoding, REALstringData *out);

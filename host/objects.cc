@@ -5,6 +5,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "host/guard_pages.h"
 #include "host/host.h"
 #include "host/internal.h"
 
@@ -18,7 +19,8 @@ std::unordered_set<HostObject *> &Objects() {
 
 void FreeObject(HostObject *o) {
   if (o->message != nullptr) UnlockStringRef(Handle(o->message));
-  std::free(o->data);
+  if (o->guard != Guard::kNone) FreeGuarded(o->data, static_cast<size_t>(o->size), o->guard);
+  else std::free(o->data);
   delete o;
 }
 
@@ -121,17 +123,29 @@ std::optional<RaisedException> TakeException() {
 
 HostObject *MakeMemoryBlock(const void *bytes, int32_t size) {
   if (size < 0) return nullptr;
-  // At least one byte, so that even an empty block has an address.
-  auto *data = static_cast<unsigned char *>(std::calloc(size > 0 ? static_cast<size_t>(size) : 1, 1));
+  const Guard guard = config().guard;
+  const size_t n = static_cast<size_t>(size);
+  unsigned char *data = nullptr;
+  if (guard == Guard::kNone) {
+    // At least one byte, so that even an empty block has an address.
+    data = static_cast<unsigned char *>(std::calloc(size > 0 ? n : 1, 1));
+  } else {
+    // An empty guarded block has the address of the guard page itself (after) or of the
+    // first byte past it (before).
+    data = AllocateGuarded(n, guard);
+    if (data != nullptr && n > 0) std::memset(data, 0, n);
+  }
   if (data == nullptr) return nullptr;
-  if (bytes != nullptr && size > 0) std::memcpy(data, bytes, static_cast<size_t>(size));
+  if (bytes != nullptr && size > 0) std::memcpy(data, bytes, n);
   HostObject *o = MakeObject(ObjectKind::kMemoryBlock, "MemoryBlock");
   if (o == nullptr) {
-    std::free(data);
+    if (guard != Guard::kNone) FreeGuarded(data, n, guard);
+    else std::free(data);
     return nullptr;
   }
   o->data = data;
   o->size = size;
+  o->guard = guard;
   return o;
 }
 

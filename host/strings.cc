@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "host/guard_pages.h"
 #include "host/host.h"
 #include "host/internal.h"
 #include "host/reserved_pages.h"
@@ -20,18 +21,37 @@ std::unordered_set<HostString *> &Strings() {
 }
 
 void FreeString(HostString *h) {
-  if (h->mapping != 0) ReleaseZeroPages(h->allocation, h->mapping);
-  else std::free(h->allocation);
+  if (h->mapping != 0) {
+    ReleaseZeroPages(h->allocation, h->mapping);
+  } else if (h->guard != Guard::kNone) {
+    FreeGuarded(static_cast<unsigned char *>(h->allocation),
+                GuardedSize(static_cast<size_t>(h->record.length), h->guard), h->guard);
+  } else {
+    std::free(h->allocation);
+  }
   delete h;
 }
 
 // Filled string-data records, by data address. A record either points into a string's
 // own storage (and holds a reference on that string, so the bytes outlive the caller's
-// hold) or owns a malloc'ed copy.
+// hold) or owns a copy: malloc'ed, or a guarded block of the copy's length + 4 bytes.
 struct RecordEntry {
   HostString *string;  // non-null: in place
   void *copy;          // non-null: owned block
+  Guard guard;         // how copy was allocated
+  size_t length;       // of the copy's text
 };
+
+void FreeCopy(void *copy, size_t length, Guard guard) {
+  if (guard != Guard::kNone) FreeGuarded(static_cast<unsigned char *>(copy), length + 4, guard);
+  else std::free(copy);
+}
+
+// In the lean mode a record's reserved words say what to undo: the string it points
+// into, or for an owned copy one of these (never a string's address).
+constexpr uintptr_t kLeanMallocCopy = 0;
+constexpr uintptr_t kLeanGuardedAfter = 1;
+constexpr uintptr_t kLeanGuardedBefore = 2;
 
 std::unordered_multimap<const void *, RecordEntry> &Records() {
   static auto *records = new std::unordered_multimap<const void *, RecordEntry>();
@@ -66,17 +86,30 @@ HostString *MakeString(const void *bytes, size_t length, uint32_t encoding) {
   if (length > 0x7FFFFFFEu) return nullptr;
   auto *h = new (std::nothrow) HostString();
   if (h == nullptr) return nullptr;
-  // The text starts on a 64-byte boundary, as a real host's heap would place it: a
-  // text at an odd address (malloc + 1) makes every bulk copy into or out of it take
-  // the processor's slow misaligned path, which would be measured as the plugin's.
-  h->allocation = std::malloc(length + 5 + 64);
-  if (h->allocation == nullptr) {
-    delete h;
-    return nullptr;
+  const Guard guard = config().guard;
+  if (guard == Guard::kNone) {
+    // The text starts on a 64-byte boundary, as a real host's heap would place it: a
+    // text at an odd address (malloc + 1) makes every bulk copy into or out of it take
+    // the processor's slow misaligned path, which would be measured as the plugin's.
+    h->allocation = std::malloc(length + 5 + 64);
+    if (h->allocation == nullptr) {
+      delete h;
+      return nullptr;
+    }
+    const uintptr_t raw = reinterpret_cast<uintptr_t>(h->allocation);
+    h->buffer = reinterpret_cast<unsigned char *>(((raw + 1 + 63) & ~uintptr_t{63}) - 1);
+    h->buffer[0] = 0;
+  } else {
+    auto *block = AllocateGuarded(GuardedSize(length, guard), guard);
+    if (block == nullptr) {
+      delete h;
+      return nullptr;
+    }
+    h->allocation = block;
+    h->guard = guard;
+    h->buffer = guard == Guard::kAfter ? block : block - 1;
+    if (guard == Guard::kAfter) h->buffer[0] = 0;
   }
-  const uintptr_t raw = reinterpret_cast<uintptr_t>(h->allocation);
-  h->buffer = reinterpret_cast<unsigned char *>(((raw + 1 + 63) & ~uintptr_t{63}) - 1);
-  h->buffer[0] = 0;
   if (length > 0) std::memcpy(h->buffer + 1, bytes, length);
   std::memcpy(h->buffer + 1 + length, config().tail.data(), 4);
   h->record.references = 1;
@@ -160,7 +193,7 @@ bool FillStringData(REALstring s, uint32_t encoding, REALstringData *out) {
   HostString *h = LiveString(s);
   if (h == nullptr) return false;
   const uint32_t own = h->encoding.load(std::memory_order_relaxed);
-  RecordEntry entry{nullptr, nullptr};
+  RecordEntry entry{nullptr, nullptr, Guard::kNone, 0};
   const void *data = nullptr;
   size_t length = 0;
   if (encoding == kEncodingRawBytes || encoding == own) {
@@ -172,11 +205,14 @@ bool FillStringData(REALstring s, uint32_t encoding, REALstringData *out) {
     std::string converted;
     if (!Convert(Text(h), own, encoding, &converted) || converted.size() > 0x7FFFFFFEu)
       return false;
-    void *block = std::malloc(converted.size() + 4);
+    entry.guard = config().guard;
+    void *block = entry.guard == Guard::kNone ? std::malloc(converted.size() + 4)
+                                              : AllocateGuarded(converted.size() + 4, entry.guard);
     if (block == nullptr) return false;
     std::memcpy(block, converted.data(), converted.size());
     std::memset(static_cast<char *>(block) + converted.size(), 0, 4);
     entry.copy = block;
+    entry.length = converted.size();
     data = block;
     length = converted.size();
   }
@@ -184,12 +220,16 @@ bool FillStringData(REALstring s, uint32_t encoding, REALstringData *out) {
     out->data = data;
     out->length = static_cast<int32_t>(length);
     out->encoding = encoding;
-    // The record itself says what to undo: the string whose storage it points into,
-    // or none for an owned copy.
-    static_assert(sizeof(HostString *) <= sizeof(out->reserved));
+    static_assert(sizeof(uintptr_t) <= sizeof(out->reserved));
+    uintptr_t undo = reinterpret_cast<uintptr_t>(entry.string);
+    if (entry.string == nullptr) {
+      undo = entry.guard == Guard::kAfter    ? kLeanGuardedAfter
+             : entry.guard == Guard::kBefore ? kLeanGuardedBefore
+                                             : kLeanMallocCopy;
+    }
     out->reserved[0] = 0;
     out->reserved[1] = 0;
-    std::memcpy(out->reserved, &entry.string, sizeof entry.string);
+    std::memcpy(out->reserved, &undo, sizeof undo);
     return true;
   }
   try {
@@ -197,7 +237,7 @@ bool FillStringData(REALstring s, uint32_t encoding, REALstringData *out) {
     Records().emplace(data, entry);
   } catch (...) {
     if (entry.string != nullptr) UnlockStringRef(s);
-    std::free(entry.copy);
+    if (entry.copy != nullptr) FreeCopy(entry.copy, entry.length, entry.guard);
     return false;
   }
   ++ThreadCounters().string_data;
@@ -215,11 +255,16 @@ void DisposeStringData(REALstringData *rec) {
     ++c.bad_releases;
     return;
   }
-  RecordEntry entry{nullptr, nullptr};
+  RecordEntry entry{nullptr, nullptr, Guard::kNone, 0};
   if (config().lean) {
-    std::memcpy(&entry.string, rec->reserved, sizeof entry.string);
-    if (entry.string != nullptr) UnlockStringRef(Handle(entry.string));
-    else std::free(const_cast<void *>(rec->data));
+    uintptr_t undo = 0;
+    std::memcpy(&undo, rec->reserved, sizeof undo);
+    void *copy = const_cast<void *>(rec->data);
+    const size_t length = static_cast<size_t>(rec->length);
+    if (undo == kLeanMallocCopy) std::free(copy);
+    else if (undo == kLeanGuardedAfter) FreeCopy(copy, length, Guard::kAfter);
+    else if (undo == kLeanGuardedBefore) FreeCopy(copy, length, Guard::kBefore);
+    else UnlockStringRef(Handle(reinterpret_cast<HostString *>(undo)));
     rec->data = nullptr;
     rec->length = 0;
     return;
@@ -236,7 +281,7 @@ void DisposeStringData(REALstringData *rec) {
   }
   --c.string_data;
   if (entry.string != nullptr) UnlockStringRef(Handle(entry.string));
-  std::free(entry.copy);
+  if (entry.copy != nullptr) FreeCopy(entry.copy, entry.length, entry.guard);
   rec->data = nullptr;
   rec->length = 0;
 }
@@ -251,15 +296,30 @@ REALstring NewReservedString(int32_t length, uint32_t encoding) {
   if (length < 0) return nullptr;
   auto *h = new (std::nothrow) HostString();
   if (h == nullptr) return nullptr;
-  const size_t size = static_cast<size_t>(length) + 1 + 4;
-  void *p = ReserveZeroPages(size);
+  const Guard guard = config().guard;
+  size_t size = static_cast<size_t>(length) + 1 + 4;
+  // Guarded, the mapping takes whole pages and one more, made inaccessible, and the
+  // text is placed against it.
+  const size_t page = PageSize();
+  const size_t used = guard == Guard::kNone ? size : GuardedSize(static_cast<size_t>(length), guard);
+  const size_t pages = (used + page - 1) / page;
+  if (guard != Guard::kNone) size = (pages + 1) * page;
+  auto *p = static_cast<unsigned char *>(ReserveZeroPages(size));
   if (p == nullptr) {
+    delete h;
+    return nullptr;
+  }
+  unsigned char *guard_page = guard == Guard::kAfter ? p + pages * page : p;
+  if (guard != Guard::kNone && !ForbidPages(guard_page, page)) {
+    ReleaseZeroPages(p, size);
     delete h;
     return nullptr;
   }
   h->allocation = p;
   h->mapping = size;
-  h->buffer = static_cast<unsigned char *>(p);
+  h->buffer = guard == Guard::kNone    ? p
+              : guard == Guard::kAfter ? guard_page - used
+                                       : p + page - 1;
   h->record.references = 1;
   h->record.storage = h->buffer;
   h->record.reserved = 0;
