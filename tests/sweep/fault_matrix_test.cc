@@ -140,10 +140,7 @@ std::string Short(const std::string &outcome) {
 // conversions off) gives under the same failure. The host's way is held to the first
 // half of that too. No third value, for any method on any of these hosts.
 TEST(FaultMatrixTest, FailingConverterGivesTheTrueResultOrTheHostsFailure) {
-  const struct {
-    const char *name;
-    void (*configure)(qxjhost::Config &);
-  } hosts[] = {
+  const qxjtest::HostPath hosts[] = {
       {"newer host", [](qxjhost::Config &) {}},
       {"host without string-data service",
        [](qxjhost::Config &c) { c.hidden.insert("PluginGetStringData"); }},
@@ -152,7 +149,7 @@ TEST(FaultMatrixTest, FailingConverterGivesTheTrueResultOrTheHostsFailure) {
       {"2000 host", [](qxjhost::Config &c) { c.version = 2000.0; }},
   };
   int calls = 0;
-  for (const auto &host : hosts) {
+  for (const qxjtest::HostPath &host : hosts) {
     SCOPED_TRACE(host.name);
     qxjhost::Reset();
     host.configure(qxjhost::config());
