@@ -14,6 +14,7 @@ extern "C" {
 double jaroWinklerDistanceQXJ(REALstring a, REALstring b) {
   qxj::rbText text_a(a);
   qxj::rbText text_b(b);
+  qxj::MakeTogether<&qxj::rbText::LengthWChar>(text_a, text_b);
   const uint32_t *ua = text_a.GetWChar();
   const int32_t la = text_a.LengthWChar();
   const uint32_t *ub = text_b.GetWChar();
@@ -36,6 +37,7 @@ double jaroWinklerDistanceQXJ(REALstring a, REALstring b) {
 double levenshteinDistanceQXJ(REALstring a, REALstring b) {
   qxj::rbText text_a(a);
   qxj::rbText text_b(b);
+  qxj::MakeTogether<&qxj::rbText::LengthWChar>(text_a, text_b);
   const uint32_t *ua = text_a.GetWChar();
   const int32_t la = text_a.LengthWChar();
   const uint32_t *ub = text_b.GetWChar();

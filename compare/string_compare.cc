@@ -46,6 +46,7 @@ int32_t StrCompCharsQXJ(REALstring a, REALstring b) {
   if (ea == eb) return StrCompBytesQXJ(a, b);
   qxj::rbText x(a);
   qxj::rbText y(b);
+  qxj::MakeTogether<&qxj::rbText::UTF8Length>(x, y);
   const char *xd = x.UTF8();
   const int32_t xl = x.UTF8Length();
   const char *yd = y.UTF8();

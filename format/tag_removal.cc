@@ -39,6 +39,7 @@ REALstring RemoveHTMLTagsWith(REALstring AsciiTextWithTags, REALstring Replaceme
   if (AsciiTextWithTags == nullptr) return nullptr;
   rbText text(AsciiTextWithTags);
   rbText replacement_text(Replacement);
+  MakeTogether<&rbText::UTF8Length>(text, replacement_text);
   const char *replacement = nullptr;
   int32_t replacement_length = 0;
   if (Replacement != nullptr) {

@@ -27,6 +27,8 @@ REALstring REALBuildUnicodeString(const void *bytes, int64_t length, uint32_t en
 // UTF-16 units without an unpaired surrogate: the fast paths are on and the host has
 // the three entry points that path goes through (building, tagging, converting).
 // Without one of them the host's path gives nil or another string, so callers keep it.
+// Only the converter's presence counts, not whether it works: a result written here
+// asks no conversion, so a converter that would answer nil cannot make it fail.
 bool BuildsUTF8Directly();
 
 // The text's UTF-8 result written by the plugin (`length` bytes at `bytes`): nil, and

@@ -8,7 +8,8 @@
 
 namespace qxj {
 
-RecordOwner REALGetStringData(REALstring s, uint32_t encoding, REALstringData *record) {
+RecordOwner REALGetStringData(REALstring s, uint32_t encoding, REALstringData *record,
+                              bool *refused) {
   if (PluginGetStringDataFn get = host::PluginGetStringData())
     return get(s, encoding, record) ? RecordOwner::kHost : RecordOwner::kNone;
 
@@ -22,7 +23,10 @@ RecordOwner REALGetStringData(REALstring s, uint32_t encoding, REALstringData *r
     REALConvertStringFn convert = host::REALConvertString();
     if (convert == nullptr) return RecordOwner::kNone;
     converted = convert(s, encoding);
-    if (converted == nullptr) return RecordOwner::kNone;
+    if (converted == nullptr) {
+      if (refused != nullptr) *refused = true;
+      return RecordOwner::kNone;
+    }
     source = converted;
   }
 

@@ -13,8 +13,11 @@ enum class RecordOwner { kNone, kHost, kPlugin };
 
 // Fills `record` with the text of `s` in `encoding` (0xFFFF: the bytes as stored).
 // Returns kNone, leaving `record` unspecified, when the host cannot deliver it, s is
-// nil, or memory runs out. A plugin-made copy is followed by 4 zero bytes.
-RecordOwner REALGetStringData(REALstring s, uint32_t encoding, REALstringData *record);
+// nil, or memory runs out. A plugin-made copy is followed by 4 zero bytes. *refused,
+// when given, is set (never cleared) when the copy needed the host's converter and it
+// gave no string.
+RecordOwner REALGetStringData(REALstring s, uint32_t encoding, REALstringData *record,
+                              bool *refused = nullptr);
 
 // Releases a record filled by REALGetStringData: a plugin copy with the plugin's own
 // allocator (never handed to the host, which did not allocate it); a host record

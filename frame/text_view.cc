@@ -32,7 +32,9 @@ void ReadInPlace(REALstring s, const char **data, int32_t *length) {
 // the converter, whether that way reaches the host's converter at all: the service
 // converts inside the host; without it the plugin's own copy and the older hosts'
 // views convert through "REALConvertString". Only then is the host's answer the
-// conversion of the stored bytes, and so what the view may make itself.
+// conversion of the stored bytes, and so what the view may make itself. Whether that
+// converter works is not asked: a form made here needs none, and a call that reads two
+// texts goes the host's way for both once one is refused (MakeTogether).
 bool ReachesConverter(double threshold) {
   if (HostVersion() >= threshold && host::PluginGetStringData() != nullptr) return true;
   return host::REALConvertString() != nullptr;
@@ -128,6 +130,12 @@ rbText::rbText(REALstring s) {
 
 rbText::~rbText() {
   if (!base_is_borrowed_) host::UnlockString(base_);
+  ReleaseForms();
+  Clear();
+}
+
+// Inlined: the constructor and destructor run on every call.
+[[gnu::always_inline]] inline void rbText::ReleaseForms() {
   host::UnlockString(converted_ascii_);
   host::UnlockString(converted_utf8_);
   host::UnlockString(converted_utf16_);
@@ -139,13 +147,18 @@ rbText::~rbText() {
   std::free(owned_utf8_);
   std::free(owned_utf16_);
   std::free(owned_utf32_);
-  Clear();
 }
 
 void rbText::Clear() {
   base_ = nullptr;
   base_is_borrowed_ = false;
   base_encoding_ = kEncodingRawBytes;
+  refused_ = false;
+  ClearForms();
+}
+
+[[gnu::always_inline]] inline void rbText::ClearForms() {
+  own_forms_ = false;
   converted_ascii_ = converted_utf8_ = converted_utf16_ = nullptr;
   ascii_length_ = utf8_length_ = utf16_length_ = utf32_length_ = 0;
   ascii_ = utf8_ = EmptyBytes();
@@ -169,7 +182,7 @@ void rbText::Fetch(uint32_t encoding, double threshold, const char **data, int32
   *bytes = 0;
   if (base_ == nullptr) return;
   if (HostVersion() >= threshold) {
-    *owner = REALGetStringData(base_, encoding, record);
+    *owner = REALGetStringData(base_, encoding, record, &refused_);
     if (*owner != RecordOwner::kNone && record->data != nullptr) {
       *data = static_cast<const char *>(record->data);
       *bytes = record->length > 0 ? record->length : 0;
@@ -179,6 +192,7 @@ void rbText::Fetch(uint32_t encoding, double threshold, const char **data, int32
   if (REALConvertStringFn convert = host::REALConvertString()) {
     *converted = convert(base_, encoding);
     if (*converted != nullptr) ReadInPlace(*converted, data, bytes);
+    else refused_ = true;
   }
 }
 
@@ -301,6 +315,7 @@ const unsigned char *rbText::DecidingUTF8(int32_t *length, int32_t *units) {
         stored_length_ = n;
         stored_units_ = count;
         deciding_ = 1;
+        own_forms_ = true;
       }
     }
   }
@@ -309,20 +324,45 @@ const unsigned char *rbText::DecidingUTF8(int32_t *length, int32_t *units) {
   return deciding_ > 0 ? stored_ : nullptr;
 }
 
+void rbText::UseHostOnly() {
+  // The label is what lets the view read the stored bytes itself.
+  base_encoding_ = kEncodingRawBytes;
+  if (!own_forms_) return;
+  ReleaseForms();
+  ClearForms();
+  ascii_length_ = utf8_length_ = utf16_length_ = utf32_length_ = -1;
+}
+
+void RemakeTheHostsWay(rbText &a, rbText &b, int32_t (rbText::*form)()) {
+  a.UseHostOnly();
+  b.UseHostOnly();
+  (a.*form)();
+  (b.*form)();
+}
+
 void rbText::ConvertASCII() {
-  if (ASCIIFromStored()) return;
+  if (ASCIIFromStored()) {
+    own_forms_ = true;
+    return;
+  }
   ConvertBytes(kEncodingASCII, &ascii_, &ascii_length_, &converted_ascii_, &owned_ascii_,
                &record_ascii_, &owner_ascii_);
 }
 
 void rbText::ConvertUTF8() {
-  if (UTF8FromStored()) return;
+  if (UTF8FromStored()) {
+    own_forms_ = true;
+    return;
+  }
   ConvertBytes(kEncodingUTF8, &utf8_, &utf8_length_, &converted_utf8_, &owned_utf8_,
                &record_utf8_, &owner_utf8_);
 }
 
 void rbText::ConvertUTF16() {
-  if (UTF16FromStored()) return;
+  if (UTF16FromStored()) {
+    own_forms_ = true;
+    return;
+  }
   const char *data;
   int32_t bytes;
   Fetch(kEncodingUTF16, 2013.0, &data, &bytes, &converted_utf16_, &record_utf16_,
@@ -361,16 +401,6 @@ void rbText::ConvertUTF16() {
   }
   utf16_ = units;
   utf16_length_ = n;
-}
-
-const uint32_t *rbText::GetWChar() {
-  if (utf32_length_ < 0) ConvertUTF32();
-  return utf32_;
-}
-
-int32_t rbText::LengthWChar() {
-  if (utf32_length_ < 0) ConvertUTF32();
-  return utf32_length_;
 }
 
 void rbText::ConvertUTF32() {

@@ -10,7 +10,8 @@
 // UTF-16 without an unpaired surrogate, ASCII of all-ASCII UTF-8 or UTF-16, none of
 // them starting with a byte-order mark) and the host would reach its converter for it,
 // the view makes that form itself instead of asking the host; everything else is the
-// host's to convert.
+// host's to convert. A call that reads two texts makes their forms with MakeTogether,
+// so that a conversion the host refuses for one sends both the host's way.
 #ifndef QXJ_FRAME_TEXT_VIEW_H_
 #define QXJ_FRAME_TEXT_VIEW_H_
 
@@ -41,8 +42,8 @@ class rbText {
   int32_t UTF8Length() { if (utf8_length_ < 0) ConvertUTF8(); return utf8_length_; }
   const uint16_t *UTF16() { if (utf16_length_ < 0) ConvertUTF16(); return utf16_; }
   int32_t UTF16Length() { if (utf16_length_ < 0) ConvertUTF16(); return utf16_length_; }
-  const uint32_t *GetWChar();
-  int32_t LengthWChar();
+  const uint32_t *GetWChar() { if (utf32_length_ < 0) ConvertUTF32(); return utf32_; }
+  int32_t LengthWChar() { if (utf32_length_ < 0) ConvertUTF32(); return utf32_length_; }
 
   // The argument's own UTF-8 bytes, read in place, where they alone decide its UTF-16
   // form: that form (what UTF16() gives) is then exactly their conversion, and
@@ -54,8 +55,17 @@ class rbText {
   // be rebuilt).
   REALstring base() const { return base_; }
 
+  // True once the host's converter was asked for a form of this text and gave none.
+  bool refused() const { return refused_; }
+  // From here on every form is made the host's way, as with the fast paths off; the
+  // forms this view made itself are dropped, to be made again that way when next
+  // read. Pointers read before are then no longer valid.
+  void UseHostOnly();
+
  private:
   void Clear();
+  void ClearForms();
+  void ReleaseForms();
   // Shared by ConvertASCII and ConvertUTF8: a byte form in `encoding`.
   void ConvertBytes(uint32_t encoding, const char **data, int32_t *length,
                     REALstring *converted, char **owned, REALstringData *record,
@@ -83,6 +93,8 @@ class rbText {
   uint32_t *owned_utf32_;
   REALstringData record_ascii_, record_utf8_, record_utf16_, record_stored_;
   RecordOwner owner_ascii_, owner_utf8_, owner_utf16_, owner_stored_;
+  bool refused_;    // the host's converter gave no string for a form
+  bool own_forms_;  // a form, or the DecidingUTF8 reading, was made here
   int8_t deciding_;  // DecidingUTF8: 0 not yet asked, 1 the bytes decide, -1 they do not
   const unsigned char *stored_;
   int32_t stored_length_, stored_units_;
@@ -92,6 +104,21 @@ class rbText {
   uint16_t inline_utf16_[kInlineUnits];
   uint32_t inline_utf32_[kInlineUnits];
 };
+
+// MakeTogether after a refusal: both views go the host's way and make the form anew.
+void RemakeTheHostsWay(rbText &a, rbText &b, int32_t (rbText::*form)());
+
+// Makes the form that kForm reads (&rbText::UTF8Length, &rbText::LengthWChar, ...) of
+// two texts that one call reads together. When the host's converter refused a form of
+// either, both are made the host's way instead, so that the call gives what it gives
+// with the fast paths off under the same failure, never a form made here beside one
+// the host refused. Read the forms' pointers after this, not before.
+template <int32_t (rbText::*kForm)()>
+inline void MakeTogether(rbText &a, rbText &b) {
+  (a.*kForm)();
+  (b.*kForm)();
+  if (a.refused() || b.refused()) RemakeTheHostsWay(a, b, kForm);
+}
 
 }  // namespace qxj
 

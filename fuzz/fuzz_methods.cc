@@ -281,12 +281,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     c.fail_convert_string = fault == 2;
     c.fail_get_string_data = fault == 3;
     c.fail_new_memory_block = fault == 4;
+    const int64_t asked = qxjhost::CallCount("REALConvertString");
     const Value r = CallTracked(v, index, args, arena, true);
-    // A failing converter is the one fault the fast paths do not meet: they convert
-    // nothing, so there they give the result the host could not.
+    const bool refused = qxjhost::CallCount("REALConvertString") != asked;
     if (fault != 2 && Comparable(sig.name, args)) {
       const Value h = CallTracked(*v.host_path, index, args, arena, true);
       if (!Same(r, h)) FastPathsDiffer(v, index, args, r, h);
+    } else if (Comparable(sig.name, args)) {
+      // A failing converter is the one fault the fast paths meet only where they ask it:
+      // a call that asked no conversion gives its result on a working host, a call that
+      // was refused what the host's way gives under the same failure.
+      if (refused) {
+        const Value h = CallTracked(*v.host_path, index, args, arena, true);
+        if (!Same(r, h)) FastPathsDiffer(v, index, args, r, h);
+      } else {
+        c.fail_convert_string = false;
+        const Value w = CallTracked(v, index, args, arena, true);
+        c.fail_convert_string = true;
+        if (!Same(r, w))
+          Fail("\"%s\" asked no conversion and still differs from its result with a working "
+               "converter on the %s\n  arguments: %s\n  failing converter: %s\n  working: %s",
+               v.plugin->methods()[index].declaration.c_str(), v.name,
+               qxjfuzz::DescribeArgs(args).c_str(), qxjtest::Describe(r).c_str(),
+               qxjtest::Describe(w).c_str());
+      }
     }
     c.fail_build_string = c.fail_convert_string = false;
     c.fail_get_string_data = c.fail_new_memory_block = false;

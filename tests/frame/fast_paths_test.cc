@@ -5,7 +5,6 @@
 // and invalid text and on the cases that must go to the host.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -21,21 +20,6 @@ using qxjtest::Result;
 using qxjtest::Str;
 using qxjtest::ToHex;
 using StringFn = REALstring(REALstring);
-
-std::unique_ptr<qxjhost::Plugin> LoadWithFastPathsOff() {
-#if defined(_WIN32)
-  _putenv_s("QXJ_FAST_PATHS", "off");
-#else
-  setenv("QXJ_FAST_PATHS", "off", 1);
-#endif
-  std::unique_ptr<qxjhost::Plugin> p = qxjtest::LoadPlugin();
-#if defined(_WIN32)
-  _putenv_s("QXJ_FAST_PATHS", "");
-#else
-  unsetenv("QXJ_FAST_PATHS");
-#endif
-  return p;
-}
 
 // Host paths, and hosts whose missing entry point sends the plugin the host's way.
 std::vector<qxjtest::HostPath> Hosts() {
@@ -179,7 +163,7 @@ TEST(FastPathsTest, EveryMethodGivesTheHostsResultOnEveryHost) {
     qxjhost::Reset();
     path.configure(qxjhost::config());
     std::unique_ptr<qxjhost::Plugin> fast = qxjtest::LoadPlugin();
-    std::unique_ptr<qxjhost::Plugin> host = LoadWithFastPathsOff();
+    std::unique_ptr<qxjhost::Plugin> host = qxjtest::LoadPluginWithFastPathsOff();
     ASSERT_TRUE(fast != nullptr && host != nullptr);
     ExpectSameResults(*fast, *host, inputs);
   }
@@ -191,7 +175,7 @@ TEST(FastPathsTest, EveryMethodGivesTheHostsResultOnEveryHost) {
 TEST(FastPathsTest, ResultsGoToTheHostOnlyWhereItDecides) {
   qxjhost::Reset();
   std::unique_ptr<qxjhost::Plugin> fast = qxjtest::LoadPlugin();
-  std::unique_ptr<qxjhost::Plugin> host = LoadWithFastPathsOff();
+  std::unique_ptr<qxjhost::Plugin> host = qxjtest::LoadPluginWithFastPathsOff();
   ASSERT_TRUE(fast != nullptr && host != nullptr);
   const struct {
     const char *declaration;

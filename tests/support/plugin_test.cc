@@ -1,6 +1,8 @@
 // Test support: plugin loading, hex helpers and the shared fixture.
 #include "tests/support/plugin_test.h"
 
+#include <cstdlib>
+
 namespace qxjtest {
 
 std::unique_ptr<qxjhost::Plugin> PluginTest::plugin_;
@@ -9,6 +11,21 @@ std::unique_ptr<qxjhost::Plugin> LoadPlugin() {
   std::string error;
   std::unique_ptr<qxjhost::Plugin> p = qxjhost::Plugin::Load(QXJ_PLUGIN_PATH, &error);
   EXPECT_NE(p, nullptr) << error;
+  return p;
+}
+
+std::unique_ptr<qxjhost::Plugin> LoadPluginWithFastPathsOff() {
+#if defined(_WIN32)
+  _putenv_s("QXJ_FAST_PATHS", "off");
+#else
+  setenv("QXJ_FAST_PATHS", "off", 1);
+#endif
+  std::unique_ptr<qxjhost::Plugin> p = LoadPlugin();
+#if defined(_WIN32)
+  _putenv_s("QXJ_FAST_PATHS", "");
+#else
+  unsetenv("QXJ_FAST_PATHS");
+#endif
   return p;
 }
 

@@ -19,6 +19,9 @@ namespace qxjtest {
 // A fresh instance of the built plugin, loaded under the current host config. Fails
 // the test (and returns nullptr) if it cannot be loaded.
 std::unique_ptr<qxjhost::Plugin> LoadPlugin();
+// The same with QXJ_FAST_PATHS=off while it loads: every view and result then goes
+// through the host, the reference the plugin's own conversions are held to.
+std::unique_ptr<qxjhost::Plugin> LoadPluginWithFastPathsOff();
 
 // The ways a host can hand strings to the plugin: newer and older hosts, a host
 // without the string-data service, and hosts whose texts are not followed by zeros.
