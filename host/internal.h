@@ -41,6 +41,7 @@ struct HostObject {
   HostString *message = nullptr;  // the "Message" property, one reference held
   unsigned char *data = nullptr;  // memory blocks: size bytes (at least one allocated)
   int32_t size = 0;
+  size_t mapping = 0;  // non-zero: data is a reserved mapping of this size
 };
 
 std::mutex &RegistryMutex();

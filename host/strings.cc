@@ -247,13 +247,20 @@ REALstring NewString(std::string_view bytes, uint32_t encoding) {
   return Handle(MakeString(bytes.data(), bytes.size(), encoding));
 }
 
-REALstring NewReservedString(int32_t length, uint32_t encoding) {
-  if (length < 0) return nullptr;
+REALstring NewReservedString(int32_t length, uint32_t encoding, std::string_view head,
+                             std::string_view tail) {
+  if (length < 0 || head.size() > static_cast<size_t>(length) ||
+      tail.size() > static_cast<size_t>(length))
+    return nullptr;
   auto *h = new (std::nothrow) HostString();
   if (h == nullptr) return nullptr;
   const size_t size = static_cast<size_t>(length) + 1 + 4;
   void *p = ReserveZeroPages(size);
-  if (p == nullptr) {
+  if (p == nullptr ||
+      !WriteIntoZeroPages(p, 1, head.data(), head.size()) ||
+      !WriteIntoZeroPages(p, 1 + static_cast<size_t>(length) - tail.size(), tail.data(),
+                          tail.size())) {
+    if (p != nullptr) ReleaseZeroPages(p, size);
     delete h;
     return nullptr;
   }
@@ -286,6 +293,12 @@ std::string Bytes(REALstring s) {
   if (s == nullptr) return std::string();
   HostString *h = LiveString(s);
   return h != nullptr ? std::string(Text(h)) : std::string();
+}
+
+int32_t Length(REALstring s) {
+  if (s == nullptr) return 0;
+  HostString *h = LiveString(s);
+  return h != nullptr ? h->record.length : 0;
 }
 
 uint32_t Encoding(REALstring s) {
