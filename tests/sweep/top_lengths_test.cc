@@ -6,6 +6,7 @@
 // never closed). Each call must return, with nil or with the length its rule gives.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
@@ -88,7 +89,8 @@ const Case kCases[] = {
     {"EncodingToURLQXJ(s as string)", 0, kURLLimit + 1, kNil},
     {"EncodingToURLQXJ(s as string, ", 0, kLargest, kNil},
     {"EncodingToQuotedPrintableQXJ(s as string)", 0, kBlockLimit + 1, kNil},
-    {"EncodingToQuotedPrintableQXJ(s as string, ", 0, kLargest, kNil, 0, {}, {}, kEncodingUTF8, "ab", 76},
+    {"EncodingToQuotedPrintableQXJ(s as string, ", 0, kLargest, kNil, 0, {}, {}, kEncodingUTF8,
+     "ab", 76},
     {"EncodingToHTMLQXJ(", 0, kHTMLLimit + 1, kNil},
     {"EncodingToISO8859QXJ(", 0, kHexLimit + 1, kNil},
     {"EncodingToCP1252QXJ(", 0, kHexLimit + 1, kNil},
@@ -121,12 +123,16 @@ const Case kCases[] = {
     {"ReplaceNonPrintableCharactersQXJ(", 0, kLargest, kNil},
     {"ConcatBinaryStringsQXJ(a as string, b as string) ", 1, kRewriteLimit - 1, kNil},
     {"ConcatBinaryStringsQXJ(a as string, b as string, c as string) ", 2, kLargest, kNil},
-    {"ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as string) ", 3, kPast64, kNil, 0, {}, {}, kEncodingUTF8, "0123456789abcdef0123"},
-    {"ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as string, e as string) ", 4, kLargestResult, kNil},
-    {"ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as string, e as string, f as string)", 5, kLargestResult, kNil},
+    {"ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as string) ", 3, kPast64,
+     kNil, 0, {}, {}, kEncodingUTF8, "0123456789abcdef0123"},
+    {"ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as string, e as string) ", 4,
+     kLargestResult, kNil},
+    {"ConcatBinaryStringsQXJ(a as string, b as string, c as string, d as string, e as string, f",
+     5, kLargestResult, kNil},
 
     // Tests and counts: the whole text is read for the answer.
-    {"CountOccurancesQXJ(", 0, kLargest, kValue, kLargest, {}, {}, kEncodingRawBytes, std::string_view("\0", 1)},
+    {"CountOccurancesQXJ(", 0, kLargest, kValue, kLargest, {}, {}, kEncodingRawBytes,
+     std::string_view("\0", 1)},
     {"CountOccurancesQXJ(", 1, kLargest, kValue, 0},
     {"IsASCIIStringQXJ(s as string)", 0, kLargest, kValue, 1},
     {"IsASCIIStringQXJ(s as string, ", 0, kPast16, kValue, 0, {}, {}, kEncodingUTF8, "ab", 1},
@@ -234,9 +240,9 @@ TEST(LimitsTest, EveryMethodAtTheTopOfTheLengthsItAccepts) {
     qxjhost::TakeException();
     const bool has_result = (r.type == Type::kString && r.s != nullptr) ||
                             (r.type == Type::kMemoryBlock && r.m != nullptr);
-    EXPECT_EQ(qxjhost::Imbalance(before, qxjhost::Take(), has_result && r.type == Type::kString ? 1 : 0,
-                                 has_result && r.type == Type::kMemoryBlock ? 1 : 0),
-              "");
+    const int strings = has_result && r.type == Type::kString ? 1 : 0;
+    const int blocks = has_result && r.type == Type::kMemoryBlock ? 1 : 0;
+    EXPECT_EQ(qxjhost::Imbalance(before, qxjhost::Take(), strings, blocks), "");
     switch (c.expect) {
       case Expect::kNil:
         EXPECT_FALSE(has_result);
