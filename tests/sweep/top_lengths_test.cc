@@ -91,7 +91,8 @@ const Case kCases[] = {
     {"EncodingToQuotedPrintableQXJ(s as string)", 0, kBlockLimit + 1, kNil},
     {"EncodingToQuotedPrintableQXJ(s as string, ", 0, kLargest, kNil, 0, {}, {}, kEncodingUTF8,
      "ab", 76},
-    {"EncodingToHTMLQXJ(", 0, kHTMLLimit + 1, kNil},
+    // More units than the HTML encoder takes (its limit for UTF-8 text has its own test).
+    {"EncodingToHTMLQXJ(", 0, kPast64, kNil, 0, {}, {}, kEncodingUTF16},
     {"EncodingToISO8859QXJ(", 0, kHexLimit + 1, kNil},
     {"EncodingToCP1252QXJ(", 0, kHexLimit + 1, kNil},
     {"DecodingFromHTMLQXJ(", 0, kPast64, kNil, 0, {}, {}, kEncodingUTF16},
