@@ -37,7 +37,8 @@ constexpr int32_t kLargest = 0x7FFFFFFF;
 // Documented limits.
 constexpr int32_t kBitwiseLimit = 2147483642;  // first argument of the bitwise forms
 constexpr int32_t kRewriteLimit = 2147483637;  // tag removal, SQL rewriting, joined total
-constexpr int32_t kBlockLimit = 2147482623;    // quoted-printable, single-byte decoders
+constexpr int32_t kBlockLimit = 2147482623;    // quoted-printable, single-byte decoders' input
+constexpr int32_t kDecodeLimit = 1073741807;   // single-byte decoders: their UTF-16 buffer
 constexpr int32_t kHexLimit = 1073741823;      // hex encoding, single-byte encoders (units)
 constexpr int32_t kURLLimit = 715827879;
 constexpr int32_t kHTMLLimit = 1073739775;     // HTML codec (units)
@@ -77,7 +78,9 @@ const Case kCases[] = {
     {"DecodingFromQuotedPrintableQXJ(", 0, kLargest, kNil},
     // The single-byte decoders hold one UTF-16 unit a byte before the result is built,
     // so from about 2^30 bytes on their buffer passes its limit: even the input limit
-    // itself gives nil.
+    // itself gives nil. The last length their buffer holds gives its whole text.
+    {"DecodingFromISO8859QXJ(", 0, kDecodeLimit, kLength, kDecodeLimit},
+    {"DecodingFromCP1252QXJ(", 0, kDecodeLimit + 1, kNil},
     {"DecodingFromISO8859QXJ(", 0, kBlockLimit, kNil},
     {"DecodingFromISO8859QXJ(", 0, kBlockLimit + 1, kNil},
     {"DecodingFromCP1252QXJ(", 0, kBlockLimit + 1, kNil},
