@@ -441,3 +441,40 @@ TEST(SimilarityFastTest, SwapsAndEditsAtWordEdges) {
 }
 
 }  // namespace
+
+// The distance is taken after the common prefix and suffix are set aside. Edits that
+// touch that boundary, a swap with the unit next to it above all, must count as in the
+// whole texts, and long shared ends must leave a middle of either form.
+TEST(SimilarityFastTest, SharedEndsAroundEdits) {
+  std::mt19937 rng(2003);
+  const std::vector<uint32_t> alphabet = {'a', 'b', 0xD83D, 0xDE00};
+  const struct {
+    Units a, b;
+  } middles[] = {
+      {{'a', 'b'}, {'b', 'a'}},   {{'a', 'b', 'a'}, {'b', 'a', 'a'}}, {{'a', 'a', 'b'}, {'a', 'b', 'a'}},
+      {{'b'}, {}},                {{'a', 'b', 'b'}, {'b', 'b', 'a'}}, {{0xD83D, 'a'}, {'a', 0xD83D}},
+  };
+  for (size_t ends : {0, 1, 2, 63, 64, 65, 200}) {
+    const Units prefix = RandomUnits(rng, alphabet, ends), suffix = RandomUnits(rng, alphabet, ends);
+    for (const auto &m : middles) {
+      Units a = prefix, b = prefix;
+      a.insert(a.end(), m.a.begin(), m.a.end());
+      b.insert(b.end(), m.b.begin(), m.b.end());
+      ExpectFastMatchesReference(a, b);
+      a.insert(a.end(), suffix.begin(), suffix.end());
+      b.insert(b.end(), suffix.begin(), suffix.end());
+      ExpectFastMatchesReference(a, b);
+      ExpectFastMatchesReference(Units(m.a.begin(), m.a.end()), b);
+    }
+    // A middle longer than a word between the shared ends.
+    const Units middle = RandomUnits(rng, alphabet, 150);
+    Units a = prefix, b = prefix;
+    a.insert(a.end(), middle.begin(), middle.end());
+    const Units edited = NearCopy(rng, alphabet, middle, 5);
+    b.insert(b.end(), edited.begin(), edited.end());
+    a.insert(a.end(), suffix.begin(), suffix.end());
+    b.insert(b.end(), suffix.begin(), suffix.end());
+    ExpectFastMatchesReference(a, b);
+    ExpectFastMatchesReference(a, a);
+  }
+}
