@@ -75,10 +75,14 @@ class WordMasks {
   WordMasks(const WordMasks &) = delete;
   WordMasks &operator=(const WordMasks &) = delete;
 
-  uint64_t operator()(uint32_t c) const {
-    if (c < span_) return direct_[c];
-    if (bits_ == 0) return 0;
-    return slot_masks_[SlotOf(slot_units_, slot_masks_, bits_, c)];
+  // Calls f with this text's look-up, a function from unit to mask, so that a loop of
+  // look-ups asks which table serves only once.
+  template <class F>
+  auto WithLookup(F f) const {
+    if (bits_ == 0) return f([this](uint32_t c) { return c < span_ ? direct_[c] : uint64_t{0}; });
+    return f([this](uint32_t c) {
+      return slot_masks_[SlotOf(slot_units_, slot_masks_, bits_, c)];
+    });
   }
 
  private:
@@ -245,30 +249,32 @@ BlockMasks::BlockMasks(const uint32_t *s, int32_t n)
 // Hyyrö's recurrence for a pattern of 1 to 64 units.
 int32_t OsaSingleWord(const uint32_t *pattern, int32_t pattern_length, const uint32_t *text,
                       int32_t text_length) {
-  const WordMasks masks_of(pattern, pattern_length);
-  uint64_t vp = ~uint64_t{0}, vn = 0, d0 = 0, pm_previous = 0;
-  const uint64_t last = uint64_t{1} << (pattern_length - 1);
-  int32_t distance = pattern_length;
-  for (int32_t j = 0; j < text_length; ++j) {
-    const uint64_t pm = masks_of(text[j]);
-    // Adjacent swap: pattern[i - 1] = text[j], pattern[i] = text[j - 1], and the
-    // diagonal one step back was not free.
-    const uint64_t tr = (((~d0) & pm) << 1) & pm_previous;
-    d0 = (((pm & vp) + vp) ^ vp) | pm | vn | tr;
-    // The textbook steps are hp = vn | ~(d0 | vp), hn = d0 & vp, both shifted up by
-    // one (hp taking a 1), then vp = hn | ~(d0 | hp) and vn = hp & d0. Written with
-    // not_hp = ~hp, whose shifted form is simply not_hp << 1, the chain from one
-    // column to the next is three operations shorter.
-    const uint64_t not_hp = (d0 | vp) & ~vn;
-    const uint64_t hn = d0 & vp;
-    distance += (not_hp & last) == 0;
-    distance -= (hn & last) != 0;
-    const uint64_t not_hp_up = not_hp << 1;
-    vp = (hn << 1) | (~d0 & not_hp_up);
-    vn = d0 & ~not_hp_up;
-    pm_previous = pm;
-  }
-  return distance;
+  const WordMasks masks(pattern, pattern_length);
+  return masks.WithLookup([&](auto masks_of) {
+    uint64_t vp = ~uint64_t{0}, vn = 0, d0 = 0, pm_previous = 0;
+    const uint64_t last = uint64_t{1} << (pattern_length - 1);
+    int32_t distance = pattern_length;
+    for (int32_t j = 0; j < text_length; ++j) {
+      const uint64_t pm = masks_of(text[j]);
+      // Adjacent swap: pattern[i - 1] = text[j], pattern[i] = text[j - 1], and the
+      // diagonal one step back was not free.
+      const uint64_t tr = (((~d0) & pm) << 1) & pm_previous;
+      d0 = (((pm & vp) + vp) ^ vp) | pm | vn | tr;
+      // The textbook steps are hp = vn | ~(d0 | vp), hn = d0 & vp, both shifted up by
+      // one (hp taking a 1), then vp = hn | ~(d0 | hp) and vn = hp & d0. Written with
+      // not_hp = ~hp, whose shifted form is simply not_hp << 1, the chain from one
+      // column to the next is three operations shorter.
+      const uint64_t not_hp = (d0 | vp) & ~vn;
+      const uint64_t hn = d0 & vp;
+      distance += (not_hp & last) == 0;
+      distance -= (hn & last) != 0;
+      const uint64_t not_hp_up = not_hp << 1;
+      vp = (hn << 1) | (~d0 & not_hp_up);
+      vn = d0 & ~not_hp_up;
+      pm_previous = pm;
+    }
+    return distance;
+  });
 }
 
 // The state of the block recurrence: per block the vertical deltas, the last column's
@@ -279,13 +285,14 @@ struct OsaColumns {
 
 // One column of Hyyrö's recurrence over every block; mask(w) gives the column unit's
 // positions in block w. The horizontal deltas and the swap test's carry pass from
-// each block to the next. Returns the change of the last row's value.
+// each block to the next. Returns the change of the last row's value, read from the
+// last block, which is stepped on its own so that the loop tests nothing per block.
 template <class Mask>
 int32_t OsaColumn(const OsaColumns &s, int64_t words, uint64_t last, Mask mask) {
   uint64_t hp_carry = 1, hn_carry = 0;
   uint64_t lower_d0_previous = 0, lower_pm = 0;  // the block below, for the swap test
-  int32_t change = 0;
-  for (int64_t w = 0; w < words; ++w) {
+  uint64_t hp = 0, hn = 0;                        // the block's, before the shift
+  auto step = [&](int64_t w) {
     const uint64_t pm = mask(w);
     const uint64_t d0_previous = s.d0[w];
     const uint64_t tr = ((((~d0_previous) & pm) << 1) |
@@ -294,22 +301,21 @@ int32_t OsaColumn(const OsaColumns &s, int64_t words, uint64_t last, Mask mask) 
     const uint64_t x = pm | hn_carry;
     const uint64_t v_p = s.vp[w], v_n = s.vn[w];
     const uint64_t d = (((x & v_p) + v_p) ^ v_p) | x | v_n | tr;
-    uint64_t hp = v_n | ~(d | v_p);
-    uint64_t hn = d & v_p;
-    if (w == words - 1) change = ((hp & last) != 0) - ((hn & last) != 0);
-    const uint64_t hp_out = hp >> 63, hn_out = hn >> 63;
-    hp = (hp << 1) | hp_carry;
-    hn = (hn << 1) | hn_carry;
-    hp_carry = hp_out;
-    hn_carry = hn_out;
-    s.vp[w] = hn | ~(d | hp);
-    s.vn[w] = hp & d;
+    hp = v_n | ~(d | v_p);
+    hn = d & v_p;
+    const uint64_t hp_up = (hp << 1) | hp_carry, hn_up = (hn << 1) | hn_carry;
+    hp_carry = hp >> 63;
+    hn_carry = hn >> 63;
+    s.vp[w] = hn_up | ~(d | hp_up);
+    s.vn[w] = hp_up & d;
     lower_d0_previous = d0_previous;
     lower_pm = pm;
     s.d0[w] = d;
     s.pm_previous[w] = pm;
-  }
-  return change;
+  };
+  for (int64_t w = 0; w + 1 < words; ++w) step(w);
+  step(words - 1);
+  return ((hp & last) != 0) - ((hn & last) != 0);
 }
 
 bool OsaBlocks(const uint32_t *pattern, int32_t pattern_length, const uint32_t *text,
@@ -346,27 +352,29 @@ bool OsaBlocks(const uint32_t *pattern, int32_t pattern_length, const uint32_t *
 // each unit of a takes the lowest free equal position inside its window. There are at
 // most lb matches, so the matched units of a fit a fixed array whatever la is.
 JaroCounts JaroSingleWord(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb) {
-  const WordMasks masks_of(b, lb);
-  JaroCounts counts;
-  const int64_t w = JaroMatchWindow(la, lb);
-  uint32_t matched_a[kWordBits];
-  uint64_t free_b = lb == kWordBits ? ~uint64_t{0} : (uint64_t{1} << lb) - 1;
-  // Past lb - 1 + w a window holds no position of b.
-  const int64_t i_end = std::min<int64_t>(la, int64_t{lb} + w);
-  for (int64_t i = 0; i < i_end && free_b != 0; ++i) {
-    const int64_t lo = std::max<int64_t>(0, i - w);
-    const int64_t hi = std::min<int64_t>(i + w, lb - 1);
-    const uint64_t window = (~uint64_t{0} << lo) & (~uint64_t{0} >> (kWordBits - 1 - hi));
-    const uint64_t candidates = masks_of(a[i]) & free_b & window;
-    if (candidates == 0) continue;
-    free_b &= ~(candidates & (0 - candidates));
-    matched_a[counts.matches++] = a[i];
-  }
-  uint64_t matched_b = (lb == kWordBits ? ~uint64_t{0} : (uint64_t{1} << lb) - 1) & ~free_b;
-  for (int32_t k = 0; k < counts.matches; ++k, matched_b &= matched_b - 1) {
-    counts.transpositions += matched_a[k] != b[std::countr_zero(matched_b)];
-  }
-  return counts;
+  const WordMasks masks(b, lb);
+  return masks.WithLookup([&](auto masks_of) {
+    JaroCounts counts;
+    const int64_t w = JaroMatchWindow(la, lb);
+    uint32_t matched_a[kWordBits];
+    uint64_t free_b = lb == kWordBits ? ~uint64_t{0} : (uint64_t{1} << lb) - 1;
+    // Past lb - 1 + w a window holds no position of b.
+    const int64_t i_end = std::min<int64_t>(la, int64_t{lb} + w);
+    for (int64_t i = 0; i < i_end && free_b != 0; ++i) {
+      const int64_t lo = std::max<int64_t>(0, i - w);
+      const int64_t hi = std::min<int64_t>(i + w, lb - 1);
+      const uint64_t window = (~uint64_t{0} << lo) & (~uint64_t{0} >> (kWordBits - 1 - hi));
+      const uint64_t candidates = masks_of(a[i]) & free_b & window;
+      if (candidates == 0) continue;
+      free_b &= ~(candidates & (0 - candidates));
+      matched_a[counts.matches++] = a[i];
+    }
+    uint64_t matched_b = (lb == kWordBits ? ~uint64_t{0} : (uint64_t{1} << lb) - 1) & ~free_b;
+    for (int32_t k = 0; k < counts.matches; ++k, matched_b &= matched_b - 1) {
+      counts.transpositions += matched_a[k] != b[std::countr_zero(matched_b)];
+    }
+    return counts;
+  });
 }
 
 void SetBit(uint64_t *bits, int64_t position) {
