@@ -318,8 +318,11 @@ int32_t OsaColumn(const OsaColumns &s, int64_t words, uint64_t last, Mask mask) 
   return ((hp & last) != 0) - ((hn & last) != 0);
 }
 
-bool OsaBlocks(const uint32_t *pattern, int32_t pattern_length, const uint32_t *text,
-               int32_t text_length, int32_t *out) {
+// Aligned to a cache line so that its loop lies alike in every binary it is linked into:
+// placed by the linker alone, the loop's speed moved by an eighth between two builds.
+__attribute__((aligned(64))) bool OsaBlocks(const uint32_t *pattern, int32_t pattern_length,
+                                            const uint32_t *text, int32_t text_length,
+                                            int32_t *out) {
   BlockMasks masks(pattern, pattern_length);
   if (!masks.ok()) return false;
   const int64_t words = masks.words();
