@@ -52,19 +52,22 @@ uint64_t SlotOf(const uint32_t *keys, const Value *values, int bits, uint32_t c)
 
 // The positions of each unit of a text of 1 to 64 units, one mask per distinct unit, on
 // the stack. The units are hashed into at least twice as many slots as the text has
-// units, or, when they are all below kDirectUnits and reach no further than that many
-// slots, index a direct table: each text takes whichever table is less to clear.
+// units, or, when they are all below kDirectUnits and reach no further than twice that
+// many slots, index a direct table instead: clearing the larger table costs less than
+// hashing every look-up, so a word of Latin text from 17 units on (of Latin-1 from 33)
+// is looked up directly, and a shorter one clears a few slots.
 class WordMasks {
  public:
   WordMasks(const uint32_t *s, int32_t n) {
+    const int bits = SlotBits(n);
     const uint32_t all = UnitsOr(s, n);
-    if (all < kDirectUnits && all < (uint32_t{1} << SlotBits(n))) {
+    if (all < kDirectUnits && all < (uint32_t{2} << bits)) {
       span_ = all + 1;
       std::fill(direct_, direct_ + span_, uint64_t{0});
       for (int32_t p = 0; p < n; ++p) direct_[s[p]] |= uint64_t{1} << p;
       return;
     }
-    bits_ = SlotBits(n);
+    bits_ = bits;
     std::fill(slot_masks_, slot_masks_ + (size_t{1} << bits_), uint64_t{0});
     for (int32_t p = 0; p < n; ++p) {
       const uint64_t slot = SlotOf(slot_units_, slot_masks_, bits_, s[p]);
