@@ -370,21 +370,26 @@ TEST(SimilarityFastTest, AgreesWithReferenceAtEveryLengthUpTo130) {
   }
 }
 
-// The tables of short texts: direct by value below 256, hashed otherwise. Values that
-// agree in their low byte with a unit of the other text (256 and 0, 0x1FF and 0xFF)
-// must not be taken for it, and a text of 64 distinct units fills the hashed table
-// to its limit.
+// The tables of texts by unit value: direct below 256 (for one word only while the
+// table reaches no further than twice the hashed one: ASCII from 17 units, the rest
+// from 33), hashed otherwise. Values that agree in their low byte with a unit of the
+// other text (256 and 0, 0x1FF and 0xFF) must not be taken for it, and a text of 64
+// distinct units fills the hashed table to its limit.
 TEST(SimilarityFastTest, ShortTablesKeepUnitsApart) {
   std::mt19937 rng(256);
-  const std::vector<uint32_t> narrow = {0, 'a', 'b', 0x7F, 0xFF};
+  const std::vector<std::vector<uint32_t>> narrow_sets = {{0, 'a', 'b', 0x7F},
+                                                          {0, 'a', 'b', 0x7F, 0xFF}};
   const std::vector<uint32_t> aliases = {0, 'a', 0xFF, 0x100, 0x100 + 'a', 0x1FF, 0xFF00,
                                          0x10000, 0x100000FF};
-  for (size_t n : {1, 8, 23, 24, 25, 40, 63, 64, 65, 100}) {
-    for (int round = 0; round < 20; ++round) {
-      const Units a = RandomUnits(rng, narrow, n);
-      ExpectFastMatchesReference(a, RandomUnits(rng, aliases, n));
-      ExpectFastMatchesReference(a, RandomUnits(rng, aliases, 1 + rng() % 70));
-      ExpectFastMatchesReference(RandomUnits(rng, aliases, n), RandomUnits(rng, aliases, n));
+  for (const auto &narrow : narrow_sets) {
+    for (size_t n : {1, 8, 16, 17, 24, 32, 33, 40, 63, 64, 65, 100}) {
+      for (int round = 0; round < 20; ++round) {
+        const Units a = RandomUnits(rng, narrow, n);
+        ExpectFastMatchesReference(a, RandomUnits(rng, aliases, n));
+        ExpectFastMatchesReference(a, RandomUnits(rng, aliases, 1 + rng() % 70));
+        ExpectFastMatchesReference(a, RandomUnits(rng, narrow, n));
+        ExpectFastMatchesReference(RandomUnits(rng, aliases, n), RandomUnits(rng, aliases, n));
+      }
     }
   }
 
