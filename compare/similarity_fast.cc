@@ -1,4 +1,12 @@
 // Bit-parallel Jaro matching and optimal-string-alignment distance; see the header.
+// The distance is H. Hyyrö's bit-vector recurrence for the Damerau (optimal string
+// alignment) distance, "A bit-vector algorithm for computing Levenshtein and Damerau edit
+// distances", Nordic Journal of Computing 10(1), 2003; patterns longer than a word are cut
+// into 64-unit blocks whose horizontal deltas pass from block to block, as in G. Myers, "A
+// fast bit-vector algorithm for approximate string matching based on dynamic programming",
+// Journal of the ACM 46(3), 1999. The Jaro matching follows no paper: it is the textbook
+// greedy matching with b's positions held as masks, the lowest free one taken by one mask
+// operation.
 #include "compare/similarity_fast.h"
 
 #include <algorithm>
@@ -11,447 +19,415 @@ namespace qxj {
 namespace {
 
 constexpr int64_t kWordBits = 64;
+// Units below this index direct tables; others are hashed.
+constexpr uint32_t kDirectUnits = 256;
 
 int64_t Words(int64_t units) { return (units + kWordBits - 1) / kWordBits; }
 
-// Every unit below 256: the common case of Latin text, served by direct tables.
-bool AllNarrow(const uint32_t *s, int32_t n) {
+// The bitwise OR of a text's units: below kDirectUnits exactly when every unit is, and
+// then at least the highest unit, so a direct table need reach no further. Unlike a
+// running maximum it has no chain of comparisons, and compiles to vector code.
+uint32_t UnitsOr(const uint32_t *s, int32_t n) {
   uint32_t all = 0;
   for (int32_t p = 0; p < n; ++p) all |= s[p];
-  return all < 256;
+  return all;
 }
 
-// The positions of each unit of a text of 1 to 64 units, as one mask per distinct
-// unit, held on the stack. Units are hashed into twice as many slots as the text has
-// units (at least half stay free, so a probe always ends); a slot is free while its
-// mask is 0, and its key is read only once the mask is set. Only the slots the
-// length calls for are cleared, so a text of a few units costs a few stores.
-class ShortMasks {
+// Open addressing over 2^bits slots, at least twice as many as the units stored, so a
+// probe always ends. A slot is free while its value is 0; its key is read only once the
+// value is set. Returns the slot holding c, or the free slot where c belongs.
+int SlotBits(int64_t units) {
+  int bits = 1;
+  while ((int64_t{1} << bits) < 2 * units) ++bits;
+  return bits;
+}
+
+template <class Value>
+uint64_t SlotOf(const uint32_t *keys, const Value *values, int bits, uint32_t c) {
+  const uint64_t last = (uint64_t{1} << bits) - 1;
+  uint64_t slot = (uint64_t{c} * 0x9E3779B97F4A7C15ull) >> (64 - bits);
+  while (values[slot] != 0 && keys[slot] != c) slot = (slot + 1) & last;
+  return slot;
+}
+
+// The positions of each unit of a text of 1 to 64 units, one mask per distinct unit, on
+// the stack. The units are hashed into at least twice as many slots as the text has
+// units, or, when they are all below kDirectUnits and reach no further than twice that
+// many slots, index a direct table instead: clearing the larger table costs less than
+// hashing every look-up, so a word of Latin text from 17 units on (of Latin-1 from 33)
+// is looked up directly, and a shorter one clears a few slots.
+class WordMasks {
  public:
-  ShortMasks(const uint32_t *s, int32_t n) : bits_(SlotBits(n)), slot_mask_((1u << bits_) - 1) {
-    std::fill(masks_, masks_ + (size_t{1} << bits_), uint64_t{0});
+  WordMasks(const uint32_t *s, int32_t n) {
+    const int bits = SlotBits(n);
+    const uint32_t all = UnitsOr(s, n);
+    if (all < kDirectUnits && all < (uint32_t{2} << bits)) {
+      span_ = all + 1;
+      std::fill(direct_, direct_ + span_, uint64_t{0});
+      for (int32_t p = 0; p < n; ++p) direct_[s[p]] |= uint64_t{1} << p;
+      return;
+    }
+    bits_ = bits;
+    std::fill(slot_masks_, slot_masks_ + (size_t{1} << bits_), uint64_t{0});
     for (int32_t p = 0; p < n; ++p) {
-      uint32_t slot = Slot(s[p]);
-      while (masks_[slot] != 0 && keys_[slot] != s[p]) slot = (slot + 1) & slot_mask_;
-      keys_[slot] = s[p];
-      masks_[slot] |= uint64_t{1} << p;
+      const uint64_t slot = SlotOf(slot_units_, slot_masks_, bits_, s[p]);
+      slot_units_[slot] = s[p];
+      slot_masks_[slot] |= uint64_t{1} << p;
     }
   }
-  ShortMasks(const ShortMasks &) = delete;
-  ShortMasks &operator=(const ShortMasks &) = delete;
+  WordMasks(const WordMasks &) = delete;
+  WordMasks &operator=(const WordMasks &) = delete;
 
-  uint64_t operator()(uint32_t c) const {
-    for (uint32_t slot = Slot(c);; slot = (slot + 1) & slot_mask_) {
-      if (masks_[slot] == 0 || keys_[slot] == c) return masks_[slot];
-    }
+  // Calls f with this text's look-up, a function from unit to mask, so that a loop of
+  // look-ups asks which table serves only once.
+  template <class F>
+  auto WithLookup(F f) const {
+    if (bits_ == 0) return f([this](uint32_t c) { return c < span_ ? direct_[c] : uint64_t{0}; });
+    return f([this](uint32_t c) {
+      return slot_masks_[SlotOf(slot_units_, slot_masks_, bits_, c)];
+    });
   }
 
  private:
-  static constexpr int kMaxSlots = 2 * kWordBits;
-  static int SlotBits(int32_t n) {
-    int bits = 1;
-    while ((int32_t{1} << bits) < 2 * n) ++bits;
-    return bits;
-  }
-  uint32_t Slot(uint32_t c) const { return (c * 0x9E3779B1u) >> (32 - bits_); }
-
-  const int bits_;
-  const uint32_t slot_mask_;
-  uint32_t keys_[kMaxSlots];
-  uint64_t masks_[kMaxSlots];
+  uint32_t span_ = 0;  // 0 when the units are hashed
+  int bits_ = 0;       // 0 when they index direct_
+  uint64_t direct_[kDirectUnits];
+  uint32_t slot_units_[2 * kWordBits];
+  uint64_t slot_masks_[2 * kWordBits];
 };
 
-// The same for a text whose units are all below 256: a direct table, one load per
-// look-up, worth its 2 KiB of clearing once the texts are a few dozen units long.
-class NarrowMasks {
- public:
-  NarrowMasks(const uint32_t *s, int32_t n) {
-    std::fill(masks_, masks_ + 256, uint64_t{0});
-    for (int32_t p = 0; p < n; ++p) masks_[s[p]] |= uint64_t{1} << p;
-  }
-  NarrowMasks(const NarrowMasks &) = delete;
-  NarrowMasks &operator=(const NarrowMasks &) = delete;
-
-  uint64_t operator()(uint32_t c) const { return c < 256 ? masks_[c] : 0; }
-
- private:
-  uint64_t masks_[256];
+// How a longer text's units divide: those below span index rows of a direct table,
+// which reaches as far as the units do; the `wide` ones from kDirectUnits up are hashed.
+struct UnitSplit {
+  uint32_t span;
+  int64_t wide;
 };
 
-// Below this many units the hashed table's few cleared slots beat the direct one.
-constexpr int32_t kNarrowTableFrom = 24;
-
-// Hyyro's recurrence for one pattern word: the pattern is 1 to 64 units, its masks
-// given by masks_of(unit).
-template <class Masks>
-int32_t OsaSingleWord(const Masks &masks_of, int32_t pattern_length, const uint32_t *text,
-                      int32_t text_length) {
-  uint64_t vp = ~uint64_t{0}, vn = 0, d0 = 0, pm_previous = 0;
-  const uint64_t last = uint64_t{1} << (pattern_length - 1);
-  int32_t distance = pattern_length;
-  for (int32_t j = 0; j < text_length; ++j) {
-    const uint64_t pm = masks_of(text[j]);
-    // Adjacent swap: pattern[i - 1] = text[j], pattern[i] = text[j - 1], and the
-    // diagonal one step back was not free.
-    const uint64_t tr = (((~d0) & pm) << 1) & pm_previous;
-    d0 = (((pm & vp) + vp) ^ vp) | pm | vn | tr;
-    // The textbook steps are hp = vn | ~(d0 | vp), hn = d0 & vp, both shifted up by
-    // one (hp taking a 1), then vp = hn | ~(d0 | hp) and vn = hp & d0. Written with
-    // not_hp = ~hp, whose shifted form is simply not_hp << 1, the chain from one
-    // column to the next is three operations shorter.
-    const uint64_t not_hp = (d0 | vp) & ~vn;
-    const uint64_t hn = d0 & vp;
-    distance += (not_hp & last) == 0;
-    distance -= (hn & last) != 0;
-    const uint64_t not_hp_up = not_hp << 1;
-    vp = (hn << 1) | (~d0 & not_hp_up);
-    vn = d0 & ~not_hp_up;
-    pm_previous = pm;
-  }
-  return distance;
+UnitSplit SplitUnits(const uint32_t *s, int32_t n) {
+  const uint32_t all = UnitsOr(s, n);
+  if (all < kDirectUnits) return {all + 1, 0};
+  int64_t wide = 0;
+  for (int32_t p = 0; p < n; ++p) wide += s[p] >= kDirectUnits;
+  return {kDirectUnits, wide};
 }
 
-int32_t OsaShort(const uint32_t *pattern, int32_t pattern_length, const uint32_t *text,
-                 int32_t text_length) {
-  if (pattern_length >= kNarrowTableFrom && AllNarrow(pattern, pattern_length)) {
-    const NarrowMasks masks(pattern, pattern_length);
-    return OsaSingleWord(masks, pattern_length, text, text_length);
-  }
-  const ShortMasks masks(pattern, pattern_length);
-  return OsaSingleWord(masks, pattern_length, text, text_length);
-}
-
-// Jaro matching against a b of 1 to 64 units: b's free positions are one word, and
-// each unit of a takes the lowest free equal position inside its window. There are at
-// most lb matches, so the matched units of a fit a fixed array whatever la is.
-template <class Masks>
-JaroCounts JaroSingleWord(const Masks &masks_of, const uint32_t *a, int32_t la,
-                          const uint32_t *b, int32_t lb) {
-  JaroCounts counts;
-  const int64_t w = JaroMatchWindow(la, lb);
-  uint32_t matched_a[kWordBits];
-  uint64_t free_b = lb == kWordBits ? ~uint64_t{0} : (uint64_t{1} << lb) - 1;
-  // Past lb - 1 + w a window holds no position of b.
-  const int64_t i_end = std::min<int64_t>(la, int64_t{lb} + w);
-  for (int64_t i = 0; i < i_end && free_b != 0; ++i) {
-    const int64_t lo = std::max<int64_t>(0, i - w);
-    const int64_t hi = std::min<int64_t>(i + w, lb - 1);
-    const uint64_t window = (~uint64_t{0} << lo) & (~uint64_t{0} >> (kWordBits - 1 - hi));
-    const uint64_t candidates = masks_of(a[i]) & free_b & window;
-    if (candidates == 0) continue;
-    free_b &= ~(candidates & (0 - candidates));
-    matched_a[counts.matches++] = a[i];
-  }
-  uint64_t matched_b = (lb == kWordBits ? ~uint64_t{0} : (uint64_t{1} << lb) - 1) & ~free_b;
-  for (int32_t k = 0; k < counts.matches; ++k, matched_b &= matched_b - 1) {
-    counts.transpositions += matched_a[k] != b[std::countr_zero(matched_b)];
-  }
-  return counts;
-}
-
-JaroCounts JaroShort(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb) {
-  if (lb >= kNarrowTableFrom && AllNarrow(b, lb)) {
-    const NarrowMasks masks(b, lb);
-    return JaroSingleWord(masks, a, la, b, lb);
-  }
-  const ShortMasks masks(b, lb);
-  return JaroSingleWord(masks, a, la, b, lb);
-}
-
-// The positions of a text grouped by unit value: each distinct unit gets an id, and
-// its positions are a run of (block, mask) entries in ascending block order, one entry
-// per 64-unit block in which the unit occurs. There are at most as many entries as
-// units, so the whole index is linear in the text. Check ok() after construction.
-class UnitBlocks {
+// The positions of each unit of a longer text, 64 to a block. Each unit has an id. A
+// unit below span is its own id and has a row of one mask per block; a row of zeros
+// serves every other unit the text lacks. The wide units are hashed to ids from span on,
+// and each holds a run of (block, mask) entries, one per block it occurs in, in block
+// order, so that a text of many distinct units stays linear in size. Check ok() after
+// construction.
+class BlockMasks {
  public:
-  UnitBlocks(const uint32_t *s, int32_t n);
-  UnitBlocks(const UnitBlocks &) = delete;
-  UnitBlocks &operator=(const UnitBlocks &) = delete;
+  BlockMasks(const uint32_t *s, int32_t n);
+  BlockMasks(const BlockMasks &) = delete;
+  BlockMasks &operator=(const BlockMasks &) = delete;
 
   bool ok() const { return ok_; }
-  int32_t distinct() const { return distinct_; }
-
-  // The id of unit c, or -1 when the text lacks it.
-  int32_t Find(uint32_t c) const {
-    if (narrow_) return c < 256 ? direct_ids_[c] - 1 : -1;
-    for (uint64_t slot = Slot(c);; slot = (slot + 1) & slot_mask_) {
-      const int32_t id = slot_ids_[slot];
-      if (id == 0) return -1;
-      if (slot_units_[slot] == c) return id - 1;
-    }
+  int64_t words() const { return words_; }
+  // Ids run from 0 to ids() - 1; -1 for a unit the text lacks.
+  int32_t ids() const { return static_cast<int32_t>(split_.span) + wide_ids_; }
+  int32_t Id(uint32_t c) const {
+    if (c < split_.span) return static_cast<int32_t>(c);
+    if (bits_ == 0) return -1;
+    const int32_t wide_id = slot_ids_[SlotOf(slot_units_, slot_ids_, bits_, c)];
+    return wide_id == 0 ? -1 : static_cast<int32_t>(split_.span) + wide_id - 1;
   }
 
-  int32_t first(int32_t id) const { return first_[id]; }
-  int32_t end(int32_t id) const { return first_[id + 1]; }
-  int32_t block(int32_t entry) const { return blocks_[entry]; }
-  // The positions of the entry's unit in its block; callers may clear bits.
-  uint64_t &mask(int32_t entry) { return masks_[entry]; }
+  // One id's masks as entries: for a row, entry e is block e; for a run, the entries
+  // hold their blocks. Callers may clear bits of a mask.
+  struct Entries {
+    uint64_t *masks;
+    const int32_t *blocks;  // nullptr for a row
+    int64_t end;
+    int64_t block(int64_t e) const { return blocks == nullptr ? e : blocks[e]; }
+  };
+  Entries EntriesOf(int32_t id) {
+    if (id < 0) return {zero_row_, nullptr, 0};
+    if (id < static_cast<int32_t>(split_.span)) return {rows_ + id * words_, nullptr, words_};
+    const int32_t w = id - static_cast<int32_t>(split_.span);
+    return {run_masks_ + run_first_[w], run_blocks_ + run_first_[w],
+            run_first_[w + 1] - run_first_[w]};
+  }
+  // The row of an id below span, the row of zeros for -1, nullptr for an id with a run.
+  const uint64_t *Row(int32_t id) const {
+    if (id < 0) return zero_row_;
+    return id < static_cast<int32_t>(split_.span) ? rows_ + id * words_ : nullptr;
+  }
 
  private:
-  // Units from a text view are UTF-16 values, so at most 65536 are distinct; the table
-  // keeps at least half of its slots free. A text of units below 256 needs none.
-  static int SlotBits(const uint32_t *s, int32_t n) {
-    if (AllNarrow(s, n)) return 0;
-    bool wide = false;
-    for (int32_t p = 0; p < n; ++p) wide |= s[p] > 0xFFFF;
-    const int64_t distinct_bound = wide ? n : std::min<int64_t>(n, 0x10000);
-    int bits = 1;
-    while ((int64_t{1} << bits) < 2 * distinct_bound) ++bits;
-    return bits;
-  }
-  uint64_t Slot(uint32_t c) const {
-    return (uint64_t{c} * 0x9E3779B97F4A7C15ull) >> (64 - slot_bits_);
-  }
-
-  const int slot_bits_;  // 0: every unit is below 256, and direct_ids_ serves
-  const bool narrow_;
-  const uint64_t slot_mask_;
-  int32_t direct_ids_[256] = {};  // id + 1; 0 for a unit the text lacks
-  // Sized for the worst case (every unit distinct, one entry per unit).
-  ScratchBuffer slot_units_buffer_, slot_ids_buffer_, first_buffer_;
-  ScratchBuffer blocks_buffer_, masks_buffer_;
+  const UnitSplit split_;
+  const int64_t words_;
+  const int bits_;
+  ScratchBuffer rows_buffer_, slot_units_buffer_, slot_ids_buffer_;
+  ScratchBuffer run_first_buffer_, run_blocks_buffer_, run_masks_buffer_;
+  uint64_t *rows_ = nullptr;  // span rows and the row of zeros
+  uint64_t *zero_row_ = nullptr;
   const uint32_t *slot_units_ = nullptr;
-  const int32_t *slot_ids_ = nullptr;  // id + 1; 0 marks a free slot
-  const int32_t *first_ = nullptr;     // per id, and one past the last id
-  const int32_t *blocks_ = nullptr;
-  uint64_t *masks_ = nullptr;
-  int32_t distinct_ = 0;
+  const int32_t *slot_ids_ = nullptr;  // id - span + 1; 0 marks a free slot
+  const int32_t *run_first_ = nullptr;  // per wide id, and one past the last
+  const int32_t *run_blocks_ = nullptr;
+  uint64_t *run_masks_ = nullptr;
+  int32_t wide_ids_ = 0;
   bool ok_ = false;
 };
 
-UnitBlocks::UnitBlocks(const uint32_t *s, int32_t n)
-    : slot_bits_(SlotBits(s, n)),
-      narrow_(slot_bits_ == 0),
-      slot_mask_((uint64_t{1} << slot_bits_) - 1),
-      slot_units_buffer_(narrow_ ? 0 : (int64_t{1} << slot_bits_) * 4),
-      slot_ids_buffer_(narrow_ ? 0 : (int64_t{1} << slot_bits_) * 4),
-      first_buffer_((int64_t{n} + 1) * 4),
-      blocks_buffer_(int64_t{n} * 4),
-      masks_buffer_(int64_t{n} * 8) {
-  ScratchBuffer position_ids(int64_t{n} * 4), run_fill(int64_t{n} * 4);
-  if (n <= 0 || (!narrow_ && (!slot_units_buffer_.ok() || !slot_ids_buffer_.ok())) ||
-      !first_buffer_.ok() || !blocks_buffer_.ok() || !masks_buffer_.ok() || !position_ids.ok() ||
+BlockMasks::BlockMasks(const uint32_t *s, int32_t n)
+    : split_(SplitUnits(s, n)),
+      words_(Words(n)),
+      bits_(split_.wide == 0 ? 0 : SlotBits(split_.wide)),
+      rows_buffer_((int64_t{split_.span} + 1) * words_ * 8),
+      slot_units_buffer_(bits_ == 0 ? 0 : (int64_t{1} << bits_) * 4),
+      slot_ids_buffer_(bits_ == 0 ? 0 : (int64_t{1} << bits_) * 4),
+      run_first_buffer_(bits_ == 0 ? 0 : (split_.wide + 1) * 4),
+      run_blocks_buffer_(split_.wide * 4),
+      run_masks_buffer_(split_.wide * 8) {
+  if (!rows_buffer_.ok()) return;
+  rows_ = rows_buffer_.as<uint64_t>();
+  zero_row_ = rows_ + int64_t{split_.span} * words_;
+  for (int32_t p = 0; p < n; ++p) {
+    if (s[p] < split_.span) rows_[s[p] * words_ + p / kWordBits] |= uint64_t{1} << (p % kWordBits);
+  }
+  if (bits_ == 0) {
+    ok_ = true;
+    return;
+  }
+
+  // The wide units: ids by hash, then their runs laid out one after the other.
+  ScratchBuffer position_ids(split_.wide * 4), run_fill(split_.wide * 4);
+  if (!slot_units_buffer_.ok() || !slot_ids_buffer_.ok() || !run_first_buffer_.ok() ||
+      !run_blocks_buffer_.ok() || !run_masks_buffer_.ok() || !position_ids.ok() ||
       !run_fill.ok()) {
     return;
   }
   uint32_t *slot_units = slot_units_buffer_.as<uint32_t>();
   int32_t *slot_ids = slot_ids_buffer_.as<int32_t>();
-  int32_t *first = first_buffer_.as<int32_t>();
-  int32_t *blocks = blocks_buffer_.as<int32_t>();
-  int32_t *ids = position_ids.as<int32_t>();
+  int32_t *first = run_first_buffer_.as<int32_t>();
+  int32_t *blocks = run_blocks_buffer_.as<int32_t>();
+  int32_t *ids = position_ids.as<int32_t>();  // per wide position, in text order
   int32_t *fill = run_fill.as<int32_t>();
   slot_units_ = slot_units;
   slot_ids_ = slot_ids;
-  first_ = first;
-  blocks_ = blocks;
-  masks_ = masks_buffer_.as<uint64_t>();
+  run_first_ = first;
+  run_blocks_ = blocks;
+  run_masks_ = run_masks_buffer_.as<uint64_t>();
 
-  for (int32_t p = 0; p < n && narrow_; ++p) {
-    int32_t &id = direct_ids_[s[p]];
-    if (id == 0) id = ++distinct_;
-    ids[p] = id - 1;
-  }
-  for (int32_t p = 0; p < n && !narrow_; ++p) {
-    uint64_t slot = Slot(s[p]);
-    while (slot_ids[slot] != 0 && slot_units[slot] != s[p]) slot = (slot + 1) & slot_mask_;
+  int64_t q = 0;
+  for (int32_t p = 0; p < n; ++p) {
+    if (s[p] < split_.span) continue;
+    const uint64_t slot = SlotOf(slot_units, slot_ids, bits_, s[p]);
     if (slot_ids[slot] == 0) {
       slot_units[slot] = s[p];
-      slot_ids[slot] = ++distinct_;
+      slot_ids[slot] = ++wide_ids_;
     }
-    ids[p] = slot_ids[slot] - 1;
+    ids[q++] = slot_ids[slot] - 1;
   }
-
-  // Count the blocks of each id (fill holds the last block seen, plus one), then lay
-  // the runs out one after the other.
+  // Count the blocks of each id (fill holds the last block seen, plus one), then place
+  // the runs; fill then holds, per id, one past the entry being filled.
+  q = 0;
   for (int32_t p = 0; p < n; ++p) {
-    const int32_t block = p / kWordBits + 1;
-    if (fill[ids[p]] != block) {
-      fill[ids[p]] = block;
-      ++first[ids[p] + 1];
+    if (s[p] < split_.span) continue;
+    const int32_t id = ids[q++], block = p / kWordBits + 1;
+    if (fill[id] != block) {
+      fill[id] = block;
+      ++first[id + 1];
     }
   }
-  for (int32_t id = 0; id < distinct_; ++id) first[id + 1] += first[id];
-
-  // Now fill holds, per id, one past the entry being filled.
-  for (int32_t id = 0; id < distinct_; ++id) fill[id] = first[id];
+  for (int32_t id = 0; id < wide_ids_; ++id) first[id + 1] += first[id];
+  for (int32_t id = 0; id < wide_ids_; ++id) fill[id] = first[id];
+  q = 0;
   for (int32_t p = 0; p < n; ++p) {
-    const int32_t id = ids[p];
-    const int32_t block = p / kWordBits;
+    if (s[p] < split_.span) continue;
+    const int32_t id = ids[q++], block = p / kWordBits;
     int32_t entry = fill[id] - 1;
     if (entry < first[id] || blocks[entry] != block) {
       entry = fill[id]++;
       blocks[entry] = block;
     }
-    masks_[entry] |= uint64_t{1} << (p % kWordBits);
+    run_masks_[entry] |= uint64_t{1} << (p % kWordBits);
   }
   ok_ = true;
+}
+
+// Hyyrö's recurrence for a pattern of 1 to 64 units.
+int32_t OsaSingleWord(const uint32_t *pattern, int32_t pattern_length, const uint32_t *text,
+                      int32_t text_length) {
+  const WordMasks masks(pattern, pattern_length);
+  return masks.WithLookup([&](auto masks_of) {
+    uint64_t vp = ~uint64_t{0}, vn = 0, d0 = 0, pm_previous = 0;
+    const uint64_t last = uint64_t{1} << (pattern_length - 1);
+    int32_t distance = pattern_length;
+    for (int32_t j = 0; j < text_length; ++j) {
+      const uint64_t pm = masks_of(text[j]);
+      // Adjacent swap: pattern[i - 1] = text[j], pattern[i] = text[j - 1], and the
+      // diagonal one step back was not free.
+      const uint64_t tr = (((~d0) & pm) << 1) & pm_previous;
+      d0 = (((pm & vp) + vp) ^ vp) | pm | vn | tr;
+      // The textbook steps are hp = vn | ~(d0 | vp), hn = d0 & vp, both shifted up by
+      // one (hp taking a 1), then vp = hn | ~(d0 | hp) and vn = hp & d0. Written with
+      // not_hp = ~hp, whose shifted form is simply not_hp << 1, the chain from one
+      // column to the next is three operations shorter.
+      const uint64_t not_hp = (d0 | vp) & ~vn;
+      const uint64_t hn = d0 & vp;
+      distance += (not_hp & last) == 0;
+      distance -= (hn & last) != 0;
+      const uint64_t not_hp_up = not_hp << 1;
+      vp = (hn << 1) | (~d0 & not_hp_up);
+      vn = d0 & ~not_hp_up;
+      pm_previous = pm;
+    }
+    return distance;
+  });
+}
+
+// The state of the block recurrence: per block the vertical deltas, the last column's
+// diagonal and the last column's pattern mask.
+struct OsaColumns {
+  uint64_t *vp, *vn, *d0, *pm_previous;
+};
+
+// One column of Hyyrö's recurrence over every block; mask(w) gives the column unit's
+// positions in block w. The horizontal deltas and the swap test's carry pass from
+// each block to the next. Returns the change of the last row's value, read from the
+// last block, which is stepped on its own so that the loop tests nothing per block.
+template <class Mask>
+int32_t OsaColumn(const OsaColumns &s, int64_t words, uint64_t last, Mask mask) {
+  uint64_t hp_carry = 1, hn_carry = 0;
+  uint64_t lower_d0_previous = 0, lower_pm = 0;  // the block below, for the swap test
+  uint64_t hp = 0, hn = 0;                        // the block's, before the shift
+  auto step = [&](int64_t w) {
+    const uint64_t pm = mask(w);
+    const uint64_t d0_previous = s.d0[w];
+    const uint64_t tr = ((((~d0_previous) & pm) << 1) |
+                         (((~lower_d0_previous) & lower_pm) >> 63)) &
+                        s.pm_previous[w];
+    const uint64_t x = pm | hn_carry;
+    const uint64_t v_p = s.vp[w], v_n = s.vn[w];
+    const uint64_t d = (((x & v_p) + v_p) ^ v_p) | x | v_n | tr;
+    hp = v_n | ~(d | v_p);
+    hn = d & v_p;
+    const uint64_t hp_up = (hp << 1) | hp_carry, hn_up = (hn << 1) | hn_carry;
+    hp_carry = hp >> 63;
+    hn_carry = hn >> 63;
+    s.vp[w] = hn_up | ~(d | hp_up);
+    s.vn[w] = hp_up & d;
+    lower_d0_previous = d0_previous;
+    lower_pm = pm;
+    s.d0[w] = d;
+    s.pm_previous[w] = pm;
+  };
+  for (int64_t w = 0; w + 1 < words; ++w) step(w);
+  step(words - 1);
+  return ((hp & last) != 0) - ((hn & last) != 0);
+}
+
+// Aligned to a cache line so that its loop lies alike in every binary it is linked into:
+// placed by the linker alone, the loop's speed moved by an eighth between two builds.
+__attribute__((aligned(64))) bool OsaBlocks(const uint32_t *pattern, int32_t pattern_length,
+                                            const uint32_t *text, int32_t text_length,
+                                            int32_t *out) {
+  BlockMasks masks(pattern, pattern_length);
+  if (!masks.ok()) return false;
+  const int64_t words = masks.words();
+  ScratchBuffer state(words * 4 * 8);
+  if (!state.ok()) return false;
+  const OsaColumns s = {state.as<uint64_t>(), state.as<uint64_t>() + words,
+                        state.as<uint64_t>() + 2 * words, state.as<uint64_t>() + 3 * words};
+  std::fill(s.vp, s.vp + words, ~uint64_t{0});
+
+  const uint64_t last = uint64_t{1} << ((pattern_length - 1) % kWordBits);
+  int32_t distance = pattern_length;
+  for (int32_t j = 0; j < text_length; ++j) {
+    const int32_t id = masks.Id(text[j]);
+    if (const uint64_t *row = masks.Row(id)) {
+      distance += OsaColumn(s, words, last, [row](int64_t w) { return row[w]; });
+      continue;
+    }
+    const BlockMasks::Entries run = masks.EntriesOf(id);
+    int64_t e = 0;
+    distance += OsaColumn(s, words, last, [&run, &e](int64_t w) {
+      if (e < run.end && run.blocks[e] == w) return run.masks[e++];
+      return uint64_t{0};
+    });
+  }
+  *out = distance;
+  return true;
+}
+
+// Jaro matching against a b of 1 to 64 units: b's free positions are one word, and
+// each unit of a takes the lowest free equal position inside its window. There are at
+// most lb matches, so the matched units of a fit a fixed array whatever la is.
+JaroCounts JaroSingleWord(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb) {
+  const WordMasks masks(b, lb);
+  return masks.WithLookup([&](auto masks_of) {
+    JaroCounts counts;
+    const int64_t w = JaroMatchWindow(la, lb);
+    uint32_t matched_a[kWordBits];
+    uint64_t free_b = lb == kWordBits ? ~uint64_t{0} : (uint64_t{1} << lb) - 1;
+    // Past lb - 1 + w a window holds no position of b.
+    const int64_t i_end = std::min<int64_t>(la, int64_t{lb} + w);
+    for (int64_t i = 0; i < i_end && free_b != 0; ++i) {
+      const int64_t lo = std::max<int64_t>(0, i - w);
+      const int64_t hi = std::min<int64_t>(i + w, lb - 1);
+      const uint64_t window = (~uint64_t{0} << lo) & (~uint64_t{0} >> (kWordBits - 1 - hi));
+      const uint64_t candidates = masks_of(a[i]) & free_b & window;
+      if (candidates == 0) continue;
+      free_b &= ~(candidates & (0 - candidates));
+      matched_a[counts.matches++] = a[i];
+    }
+    uint64_t matched_b = (lb == kWordBits ? ~uint64_t{0} : (uint64_t{1} << lb) - 1) & ~free_b;
+    for (int32_t k = 0; k < counts.matches; ++k, matched_b &= matched_b - 1) {
+      counts.transpositions += matched_a[k] != b[std::countr_zero(matched_b)];
+    }
+    return counts;
+  });
 }
 
 void SetBit(uint64_t *bits, int64_t position) {
   bits[position / kWordBits] |= uint64_t{1} << (position % kWordBits);
 }
 
-// Block masks from the compact index: a unit's run of entries, one per block in which
-// it occurs.
-class CompactColumns {
- public:
-  explicit CompactColumns(UnitBlocks &units) : units_(units) {}
-  class Cursor {
-   public:
-    Cursor(UnitBlocks &units, int32_t id)
-        : units_(units), entry_(id < 0 ? 0 : units.first(id)), end_(id < 0 ? 0 : units.end(id)) {}
-    uint64_t Next(int64_t block) {
-      if (entry_ < end_ && units_.block(entry_) == block) return units_.mask(entry_++);
-      return 0;
-    }
-
-   private:
-    UnitBlocks &units_;
-    int32_t entry_, end_;
-  };
-  Cursor Column(uint32_t c) const { return {units_, units_.Find(c)}; }
-
- private:
-  UnitBlocks &units_;
-};
-
-// Block masks of a pattern whose units are all below 256, as one row of block masks
-// per unit value, and a last row of zeros for every other unit: no search and no
-// branch per block, for about 32 bytes of table per pattern unit.
-class NarrowColumns {
- public:
-  NarrowColumns(const uint32_t *s, int32_t n)
-      : words_(Words(n)), table_buffer_(257 * words_ * 8) {
-    if (!table_buffer_.ok()) return;
-    table_ = table_buffer_.as<uint64_t>();
-    for (int32_t p = 0; p < n; ++p) {
-      table_[s[p] * words_ + p / kWordBits] |= uint64_t{1} << (p % kWordBits);
-    }
-  }
-  bool ok() const { return table_ != nullptr; }
-
-  class Cursor {
-   public:
-    explicit Cursor(const uint64_t *row) : row_(row) {}
-    uint64_t Next(int64_t block) const { return row_[block]; }
-
-   private:
-    const uint64_t *row_;
-  };
-  Cursor Column(uint32_t c) const { return Cursor(table_ + (c < 256 ? c : 256) * words_); }
-
- private:
-  const int64_t words_;
-  ScratchBuffer table_buffer_;
-  uint64_t *table_ = nullptr;
-};
-
-// Hyyro's recurrence over several words; carries of the horizontal deltas and of the
-// swap test pass from each word to the next within a column. The pattern's masks come
-// from columns.Column(unit), a cursor whose Next(block) is called for blocks 0, 1,
-// 2, ... in turn and yields the unit's positions there.
-template <class Columns>
-bool OsaBlocks(const Columns &columns, int32_t pattern_length, const uint32_t *text,
-               int32_t text_length, int32_t *out) {
-  const int64_t words = Words(pattern_length);
-  ScratchBuffer state(words * 4 * 8);
-  if (!state.ok()) return false;
-  uint64_t *vp = state.as<uint64_t>();
-  uint64_t *vn = vp + words;
-  uint64_t *d0 = vn + words;
-  uint64_t *pm_previous = d0 + words;
-  std::fill(vp, vp + words, ~uint64_t{0});
-
-  const uint64_t last = uint64_t{1} << ((pattern_length - 1) % kWordBits);
-  int32_t distance = pattern_length;
-  for (int32_t j = 0; j < text_length; ++j) {
-    auto column = columns.Column(text[j]);
-    uint64_t hp_carry = 1, hn_carry = 0;
-    uint64_t lower_d0_previous = 0, lower_pm = 0;  // the word below, for the swap test
-    for (int64_t w = 0; w < words; ++w) {
-      const uint64_t pm = column.Next(w);
-      const uint64_t d0_previous = d0[w];
-      const uint64_t tr = ((((~d0_previous) & pm) << 1) |
-                           (((~lower_d0_previous) & lower_pm) >> 63)) &
-                          pm_previous[w];
-      const uint64_t x = pm | hn_carry;
-      const uint64_t v_p = vp[w], v_n = vn[w];
-      const uint64_t d = (((x & v_p) + v_p) ^ v_p) | x | v_n | tr;
-      uint64_t hp = v_n | ~(d | v_p);
-      uint64_t hn = d & v_p;
-      if (w == words - 1) {
-        distance += (hp & last) != 0;
-        distance -= (hn & last) != 0;
-      }
-      const uint64_t hp_out = hp >> 63, hn_out = hn >> 63;
-      hp = (hp << 1) | hp_carry;
-      hn = (hn << 1) | hn_carry;
-      hp_carry = hp_out;
-      hn_carry = hn_out;
-      vp[w] = hn | ~(d | hp);
-      vn[w] = hp & d;
-      lower_d0_previous = d0_previous;
-      lower_pm = pm;
-      d0[w] = d;
-      pm_previous[w] = pm;
-    }
-  }
-  *out = distance;
-  return true;
-}
-
-}  // namespace
-
-bool JaroCountsFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
-                    JaroCounts *out) {
+bool JaroBlocks(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+                JaroCounts *out) {
   JaroCounts counts;
-  if (la <= 0 || lb <= 0) {
-    *out = counts;
-    return true;
-  }
-  if (lb <= kWordBits) {
-    *out = JaroShort(a, la, b, lb);
-    return true;
-  }
   const int64_t w = JaroMatchWindow(la, lb);
-  UnitBlocks units_b(b, lb);
-  if (!units_b.ok()) return false;
+  BlockMasks masks(b, lb);
+  if (!masks.ok()) return false;
   ScratchBuffer flags_a_buffer(Words(la) * 8), flags_b_buffer(Words(lb) * 8);
-  if (!flags_a_buffer.ok() || !flags_b_buffer.ok()) return false;
+  ScratchBuffer cursor_buffer(int64_t{masks.ids()} * 8);
+  if (!flags_a_buffer.ok() || !flags_b_buffer.ok() || !cursor_buffer.ok()) return false;
   uint64_t *flags_a = flags_a_buffer.as<uint64_t>();
   uint64_t *flags_b = flags_b_buffer.as<uint64_t>();
 
   // Only units equal to a[i] compete for it, and the window's start never moves back.
-  // So for each unit value a cursor walks its entries once: an entry with no free
-  // position at or after the window start can never serve again.
-  ScratchBuffer cursor_buffer(int64_t{units_b.distinct()} * 4);
-  if (!cursor_buffer.ok()) return false;
-  int32_t *cursor = cursor_buffer.as<int32_t>();  // entry + 1; 0 for not started
+  // So for each id a cursor walks its entries once: an entry with no free position at
+  // or after the window start can never serve again. A taken position's bit is cleared.
+  int64_t *cursor = cursor_buffer.as<int64_t>();
   for (int32_t i = 0; i < la; ++i) {
-    const int32_t id = units_b.Find(a[i]);
+    const int32_t id = masks.Id(a[i]);
     if (id < 0) continue;
     const int64_t lo = std::max<int64_t>(0, int64_t{i} - w);
     const int64_t hi = std::min<int64_t>(int64_t{i} + w + 1, lb) - 1;
     if (lo > hi) continue;
     const int64_t lo_block = lo / kWordBits;
-    int32_t entry = cursor[id] == 0 ? units_b.first(id) : cursor[id] - 1;
-    const int32_t end = units_b.end(id);
-    for (; entry < end; ++entry) {
-      const int64_t block = units_b.block(entry);
+    const BlockMasks::Entries entries = masks.EntriesOf(id);
+    int64_t e = cursor[id];
+    for (; e < entries.end; ++e) {
+      const int64_t block = entries.block(e);
       if (block < lo_block) continue;
-      uint64_t free = units_b.mask(entry);
+      uint64_t free = entries.masks[e];
       if (block == lo_block) free &= ~uint64_t{0} << (lo % kWordBits);
       if (free == 0) continue;
       const int64_t j = block * kWordBits + std::countr_zero(free);
       if (j <= hi) {
-        units_b.mask(entry) &= ~(free & (0 - free));  // taken: no longer free
+        entries.masks[e] &= ~(free & (0 - free));
         SetBit(flags_a, i);
         SetBit(flags_b, j);
         ++counts.matches;
       }
       break;
     }
-    cursor[id] = entry + 1;
+    cursor[id] = e;
   }
 
   if (counts.matches != 0) {
@@ -471,10 +447,29 @@ bool JaroCountsFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb
   return true;
 }
 
+}  // namespace
+
+bool JaroCountsFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+                    JaroCounts *out) {
+  if (la <= 0 || lb <= 0) {
+    *out = JaroCounts();
+    return true;
+  }
+  if (lb <= kWordBits) {
+    *out = JaroSingleWord(a, la, b, lb);
+    return true;
+  }
+  return JaroBlocks(a, la, b, lb, out);
+}
+
 bool OsaDistanceFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
                      int32_t *distance) {
   la = std::max(la, 0);
   lb = std::max(lb, 0);
+  // A common prefix or suffix never changes the distance; what remains is often one
+  // word, or nothing.
+  while (la > 0 && lb > 0 && *a == *b) ++a, ++b, --la, --lb;
+  while (la > 0 && lb > 0 && a[la - 1] == b[lb - 1]) --la, --lb;
   if (la == 0 || lb == 0) {
     *distance = std::max(la, lb);
     return true;
@@ -483,22 +478,11 @@ bool OsaDistanceFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t l
   // per column of the longer. Otherwise the longer text is the pattern, which needs
   // the fewest columns.
   if (std::min(la, lb) <= kWordBits) {
-    *distance = la <= lb ? OsaShort(a, la, b, lb) : OsaShort(b, lb, a, la);
+    *distance = la <= lb ? OsaSingleWord(a, la, b, lb) : OsaSingleWord(b, lb, a, la);
     return true;
   }
-  const uint32_t *pattern = a, *text = b;
-  int32_t pattern_length = la, text_length = lb;
-  if (lb > la) {
-    std::swap(pattern, text);
-    std::swap(pattern_length, text_length);
-  }
-  if (AllNarrow(pattern, pattern_length)) {
-    const NarrowColumns columns(pattern, pattern_length);
-    if (columns.ok()) return OsaBlocks(columns, pattern_length, text, text_length, distance);
-  }
-  UnitBlocks pattern_units(pattern, pattern_length);
-  if (!pattern_units.ok()) return false;
-  return OsaBlocks(CompactColumns(pattern_units), pattern_length, text, text_length, distance);
+  if (lb > la) return OsaBlocks(b, lb, a, la, distance);
+  return OsaBlocks(a, la, b, lb, distance);
 }
 
 }  // namespace qxj

@@ -4,15 +4,15 @@
 // had; callers then fall back to the reference forms, so the limits and failures of
 // those stay the only ones a caller can see. Lengths below 0 are taken as 0.
 //
-// The Jaro matching keeps, for each distinct unit of b, its positions as 64-bit masks
-// and takes the leftmost free one inside the window with one mask operation; it runs
-// in time linear in la + lb. The edit distance is Hyyro's bit-vector recurrence for
-// the optimal-string-alignment distance, 64 units per word.
+// The Jaro matching keeps b's positions as 64-bit masks per unit and takes the leftmost
+// free one inside the window with one mask operation; it runs in time linear in la + lb.
+// The edit distance sets the common prefix and suffix aside, which leaves the distance as
+// it was, then runs Hyyro's bit-vector recurrence for the optimal-string-alignment
+// distance over the rest, 64 units per word.
 //
-// When b (Jaro) or the shorter text (edit distance) is at most 64 units, one word
-// holds it and its masks live in a small table on the stack: these calls allocate
-// nothing and always succeed. Longer texts of units below 256 index their masks
-// directly by value instead of by a hash of it.
+// When b (Jaro) or the shorter remaining text (edit distance) is at most 64 units, one
+// word holds it and its masks live on the stack: these calls allocate nothing and always
+// succeed.
 #ifndef QXJ_COMPARE_SIMILARITY_FAST_H_
 #define QXJ_COMPARE_SIMILARITY_FAST_H_
 

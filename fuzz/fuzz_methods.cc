@@ -240,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }();
   (void)learned;
   qxjfuzz::Reader in(data, size);
-  const size_t index = in.Byte() % 47;
+  const size_t index = in.Byte() % qxj::kGlobalMethodCount;
   const uint8_t flags = in.Byte();
   const qxjfuzz::Variant &v = qxjfuzz::Choose(flags);
   const bool tail = (flags & 8) != 0;

@@ -92,8 +92,9 @@ std::vector<Variant> LoadAll() {
     if (v.host_path->plugin == nullptr)
       Fail("cannot load the plugin for the %s at %s with the fast paths off: %s", v.name,
            qxj::SimdLevelName(v.level), error.c_str());
-    if (v.plugin->methods().size() != 47)
-      Fail("the %s registered %zu methods, not 47", v.name, v.plugin->methods().size());
+    if (v.plugin->methods().size() != static_cast<size_t>(qxj::kGlobalMethodCount))
+      Fail("the %s registered %zu methods, not %d", v.name, v.plugin->methods().size(),
+           qxj::kGlobalMethodCount);
     for (const qxjhost::Method &m : v.plugin->methods()) {
       qxjtest::Signature sig;
       if (!qxjtest::ParseDeclaration(m.declaration, &sig))
@@ -105,7 +106,7 @@ std::vector<Variant> LoadAll() {
       if (v.host_path->plugin->methods()[i].declaration != v.plugin->methods()[i].declaration)
         Fail("method %zu differs with the fast paths off", i);
     if (&v != &out[0]) {
-      for (size_t i = 0; i < 47; ++i)
+      for (size_t i = 0; i < static_cast<size_t>(qxj::kGlobalMethodCount); ++i)
         if (v.plugin->methods()[i].declaration != out[0].plugin->methods()[i].declaration)
           Fail("method %zu differs between plugin instances", i);
     }

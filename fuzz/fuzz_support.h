@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "plugin/method_table.h"
 #include "simd/level.h"
 #include "tests/support/invoke.h"
 

@@ -370,21 +370,26 @@ TEST(SimilarityFastTest, AgreesWithReferenceAtEveryLengthUpTo130) {
   }
 }
 
-// The tables of short texts: direct by value below 256, hashed otherwise. Values that
-// agree in their low byte with a unit of the other text (256 and 0, 0x1FF and 0xFF)
-// must not be taken for it, and a text of 64 distinct units fills the hashed table
-// to its limit.
+// The tables of texts by unit value: direct below 256 (for one word only while the
+// table reaches no further than twice the hashed one: ASCII from 17 units, the rest
+// from 33), hashed otherwise. Values that agree in their low byte with a unit of the
+// other text (256 and 0, 0x1FF and 0xFF) must not be taken for it, and a text of 64
+// distinct units fills the hashed table to its limit.
 TEST(SimilarityFastTest, ShortTablesKeepUnitsApart) {
   std::mt19937 rng(256);
-  const std::vector<uint32_t> narrow = {0, 'a', 'b', 0x7F, 0xFF};
+  const std::vector<std::vector<uint32_t>> narrow_sets = {{0, 'a', 'b', 0x7F},
+                                                          {0, 'a', 'b', 0x7F, 0xFF}};
   const std::vector<uint32_t> aliases = {0, 'a', 0xFF, 0x100, 0x100 + 'a', 0x1FF, 0xFF00,
                                          0x10000, 0x100000FF};
-  for (size_t n : {1, 8, 23, 24, 25, 40, 63, 64, 65, 100}) {
-    for (int round = 0; round < 20; ++round) {
-      const Units a = RandomUnits(rng, narrow, n);
-      ExpectFastMatchesReference(a, RandomUnits(rng, aliases, n));
-      ExpectFastMatchesReference(a, RandomUnits(rng, aliases, 1 + rng() % 70));
-      ExpectFastMatchesReference(RandomUnits(rng, aliases, n), RandomUnits(rng, aliases, n));
+  for (const auto &narrow : narrow_sets) {
+    for (size_t n : {1, 8, 16, 17, 24, 32, 33, 40, 63, 64, 65, 100}) {
+      for (int round = 0; round < 20; ++round) {
+        const Units a = RandomUnits(rng, narrow, n);
+        ExpectFastMatchesReference(a, RandomUnits(rng, aliases, n));
+        ExpectFastMatchesReference(a, RandomUnits(rng, aliases, 1 + rng() % 70));
+        ExpectFastMatchesReference(a, RandomUnits(rng, narrow, n));
+        ExpectFastMatchesReference(RandomUnits(rng, aliases, n), RandomUnits(rng, aliases, n));
+      }
     }
   }
 
@@ -441,3 +446,40 @@ TEST(SimilarityFastTest, SwapsAndEditsAtWordEdges) {
 }
 
 }  // namespace
+
+// The distance is taken after the common prefix and suffix are set aside. Edits that
+// touch that boundary, a swap with the unit next to it above all, must count as in the
+// whole texts, and long shared ends must leave a middle of either form.
+TEST(SimilarityFastTest, SharedEndsAroundEdits) {
+  std::mt19937 rng(2003);
+  const std::vector<uint32_t> alphabet = {'a', 'b', 0xD83D, 0xDE00};
+  const struct {
+    Units a, b;
+  } middles[] = {
+      {{'a', 'b'}, {'b', 'a'}},   {{'a', 'b', 'a'}, {'b', 'a', 'a'}}, {{'a', 'a', 'b'}, {'a', 'b', 'a'}},
+      {{'b'}, {}},                {{'a', 'b', 'b'}, {'b', 'b', 'a'}}, {{0xD83D, 'a'}, {'a', 0xD83D}},
+  };
+  for (size_t ends : {0, 1, 2, 63, 64, 65, 200}) {
+    const Units prefix = RandomUnits(rng, alphabet, ends), suffix = RandomUnits(rng, alphabet, ends);
+    for (const auto &m : middles) {
+      Units a = prefix, b = prefix;
+      a.insert(a.end(), m.a.begin(), m.a.end());
+      b.insert(b.end(), m.b.begin(), m.b.end());
+      ExpectFastMatchesReference(a, b);
+      a.insert(a.end(), suffix.begin(), suffix.end());
+      b.insert(b.end(), suffix.begin(), suffix.end());
+      ExpectFastMatchesReference(a, b);
+      ExpectFastMatchesReference(Units(m.a.begin(), m.a.end()), b);
+    }
+    // A middle longer than a word between the shared ends.
+    const Units middle = RandomUnits(rng, alphabet, 150);
+    Units a = prefix, b = prefix;
+    a.insert(a.end(), middle.begin(), middle.end());
+    const Units edited = NearCopy(rng, alphabet, middle, 5);
+    b.insert(b.end(), edited.begin(), edited.end());
+    a.insert(a.end(), suffix.begin(), suffix.end());
+    b.insert(b.end(), suffix.begin(), suffix.end());
+    ExpectFastMatchesReference(a, b);
+    ExpectFastMatchesReference(a, a);
+  }
+}

@@ -140,7 +140,21 @@ for target in "${targets[@]}"; do
         tail -20 "$root/build-$target/bench.log"
         fail "$target" "the benchmark pass"; continue
       fi
-      summary+=("$target: $tests_line and one benchmark pass in $(( $(date +%s) - started ))s")
+      # The fuzz targets too, cross-built by clang with its arm64 runtime and fuzzed at
+      # the neon level under qemu, a few seconds each (fuzz/smoke.sh).
+      ensure "$target" clang++=clang || continue
+      fuzz_rt="$(dirname "$(clang++ --target=aarch64-linux-gnu -rtlib=compiler-rt -print-libgcc-file-name)")"
+      # The versioned package: it installs beside the build machine's own (Multi-Arch: same).
+      fuzz_pkg="libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev:arm64"
+      ensure "$target" "$fuzz_rt/libclang_rt.fuzzer-aarch64.a=$fuzz_pkg" || continue
+      if ! QXJ_FUZZ_SECONDS="${QXJ_FUZZ_SECONDS:-5}" "$root/fuzz/smoke.sh" --target=linux-arm64 \
+          "$root/build-fuzz-$target" >"$root/build-$target/fuzz.log" 2>&1; then
+        tail -60 "$root/build-$target/fuzz.log"
+        fail "$target" "the fuzz smoke run at the neon level"; continue
+      fi
+      fuzz_runs="$(awk '/^stat::number_of_executed_units/ {s += $2} END {print s + 0}' \
+        "$root/build-$target/fuzz.log")"
+      summary+=("$target: $tests_line, one benchmark pass and $fuzz_runs neon fuzz executions in $(( $(date +%s) - started ))s")
       ;;
     windows|windows-x86_64|windows-x86)
       # The Windows targets have a runner of their own (mingw-w64, wine); it exits 77

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints the processor levels this machine can run, by the names QXJ_SIMD takes, on one
-# line: what the scripts loop over to run something at every level.
+# line: what the scripts loop over to run something at every level. With an architecture
+# name (as uname -m gives it), the levels of that architecture, for an emulated target.
 set -euo pipefail
-case "$(uname -m)" in
+case "${1:-$(uname -m)}" in
   x86_64 | i?86)
     levels="plain sse2"
     grep -qw ssse3 /proc/cpuinfo && levels="$levels ssse3"

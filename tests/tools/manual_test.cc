@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/method_table.h"
 #include "tests/support/run_process.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST(ManualTest, OneSectionPerRegisteredDeclarationInOrder) {
   const qxjtest::ProcessResult list = Qxj({"list"});
   ASSERT_EQ(list.exit_code, 0) << list.err;
   const std::vector<std::string> declarations = Lines(list.out);
-  ASSERT_EQ(declarations.size(), 47u);
+  ASSERT_EQ(declarations.size(), static_cast<size_t>(qxj::kGlobalMethodCount));
   ASSERT_EQ(sections.size(), declarations.size());
   for (size_t k = 0; k < sections.size(); ++k) {
     EXPECT_EQ(sections[k].declaration, declarations[k]) << "section " << k + 1;
