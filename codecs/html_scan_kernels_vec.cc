@@ -25,8 +25,8 @@ int32_t HtmlReadyBlocks(const unsigned char *in, int32_t n) {
   int32_t i = 0;
   for (; n - i >= kBytes; i += kBytes) {
     const Bytes v = LoadBytes(in + i);
-    // 0x00 and 0x80..0xFF: the bytes that, less one, are 0x7F or more.
-    const Mask8 bad = Or(AtLeast(Sub(v, SplatBytes(1)), 0x7F), Markup(v, quote, amp, apostrophe, lt, gt));
+    // 0x00 and 0x80..0xFF are the signed bytes below 1.
+    const Mask8 bad = Or(BelowSigned(v, 1), Markup(v, quote, amp, apostrophe, lt, gt));
     if (Any(bad)) return i + __builtin_ctz(Bits(bad));
   }
   return i;

@@ -15,6 +15,7 @@
 //   LoadBytes/StoreBytes, LoadUnits/StoreUnits    any address, whole vectors
 //   SplatBytes(c), SplatUnits(u)
 //   Eq(a, b), Below(a, limit), AtLeast(a, floor)  (unsigned a < limit, limit > 0; a >= floor)
+//   BelowSigned(a, limit)   lanes read as signed bytes: a < limit
 //   And, Or, AndNot(a, b) = a & ~b, on values and on masks of the same width
 //   Add, Sub (bytes, wrapping), ShiftRight4 (each byte's high half-byte), Keep(m, v)
 //   Bits(m)                 one bit per lane, lane 0 lowest; Any(m)

@@ -32,6 +32,9 @@ inline Mask8 Eq(Bytes a, Bytes b) { return {vceqq_u8(a.r, b.r)}; }
 inline Mask16 Eq(Units a, Units b) { return {vceqq_u16(a.r, b.r)}; }
 inline Mask8 Below(Bytes a, unsigned char limit) { return {vcltq_u8(a.r, vdupq_n_u8(limit))}; }
 inline Mask8 AtLeast(Bytes a, unsigned char floor) { return {vcgeq_u8(a.r, vdupq_n_u8(floor))}; }
+inline Mask8 BelowSigned(Bytes a, signed char limit) {
+  return {vcltq_s8(vreinterpretq_s8_u8(a.r), vdupq_n_s8(limit))};
+}
 inline Mask16 Below(Units a, uint16_t limit) { return {vcltq_u16(a.r, vdupq_n_u16(limit))}; }
 
 inline Bytes And(Bytes a, Bytes b) { return {vandq_u8(a.r, b.r)}; }

@@ -65,6 +65,9 @@ inline Mask8 Below(Bytes a, unsigned char limit) {
 inline Mask8 AtLeast(Bytes a, unsigned char floor) {
   return Eq(Bytes{QXJ_VEC_OP(max_epu8)(a.r, SplatBytes(floor).r)}, a);
 }
+inline Mask8 BelowSigned(Bytes a, signed char limit) {
+  return {QXJ_VEC_OP(cmpgt_epi8)(QXJ_VEC_OP(set1_epi8)(limit), a.r)};
+}
 inline Mask16 Below(Units a, uint16_t limit) {
   const Reg bias = SplatUnits(0x8000).r;
   return {QXJ_VEC_OP(cmpgt_epi16)(QXJ_VEC_SI(xor)(SplatUnits(limit).r, bias),
