@@ -16,7 +16,7 @@
 //   SplatBytes(c), SplatUnits(u)
 //   Eq(a, b), Below(a, limit), AtLeast(a, floor)  (unsigned a < limit, limit > 0; a >= floor)
 //   BelowSigned(a, limit)   lanes read as signed bytes: a < limit
-//   And, Or, AndNot(a, b) = a & ~b, on values and on masks of the same width
+//   And, Or, AndNot(a, b) = a & ~b, on values and on masks of the same width; Xor
 //   Add, Sub (bytes, wrapping), ShiftRight4 (each byte's high half-byte), Keep(m, v)
 //   Bits(m)                 one bit per lane, lane 0 lowest; Any(m)
 //   WidenLow/WidenHigh      the first / last kBytes/2 bytes as units

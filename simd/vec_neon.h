@@ -45,6 +45,7 @@ inline Bytes Or(Bytes a, Bytes b) { return {vorrq_u8(a.r, b.r)}; }
 inline Units Or(Units a, Units b) { return {vorrq_u16(a.r, b.r)}; }
 inline Mask8 Or(Mask8 a, Mask8 b) { return {vorrq_u8(a.r, b.r)}; }
 inline Mask16 Or(Mask16 a, Mask16 b) { return {vorrq_u16(a.r, b.r)}; }
+inline Bytes Xor(Bytes a, Bytes b) { return {veorq_u8(a.r, b.r)}; }
 inline Bytes AndNot(Bytes a, Bytes b) { return {vbicq_u8(a.r, b.r)}; }
 inline Mask8 AndNot(Mask8 a, Mask8 b) { return {vbicq_u8(a.r, b.r)}; }
 inline Mask16 AndNot(Mask16 a, Mask16 b) { return {vbicq_u16(a.r, b.r)}; }

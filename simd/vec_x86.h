@@ -79,6 +79,8 @@ inline V And(V a, V b) { return {QXJ_VEC_SI(and)(a.r, b.r)}; }
 template <class V>
 inline V Or(V a, V b) { return {QXJ_VEC_SI(or)(a.r, b.r)}; }
 template <class V>
+inline V Xor(V a, V b) { return {QXJ_VEC_SI(xor)(a.r, b.r)}; }
+template <class V>
 inline V AndNot(V a, V b) { return {QXJ_VEC_SI(andnot)(b.r, a.r)}; }
 
 inline Bytes Add(Bytes a, Bytes b) { return {QXJ_VEC_OP(add_epi8)(a.r, b.r)}; }
