@@ -17,7 +17,8 @@
 //   Eq(a, b), Below(a, limit), AtLeast(a, floor)  (unsigned a < limit, limit > 0; a >= floor)
 //   BelowSigned(a, limit)   lanes read as signed bytes: a < limit
 //   And, Or, AndNot(a, b) = a & ~b, on values and on masks of the same width; Xor
-//   Add, Sub (bytes, wrapping), ShiftRight4 (each byte's high half-byte), Keep(m, v)
+//   Add, Sub (bytes, wrapping), ShiftRight4 (each byte's high half-byte), Keep(m, v),
+//                           Select(m, yes, no)
 //   Bits(m)                 one bit per lane, lane 0 lowest; Any(m)
 //   WidenLow/WidenHigh      the first / last kBytes/2 bytes as units
 //   StoreLowBytes(p, u)     the low byte of each unit (units below 0x100), kBytes/2 bytes

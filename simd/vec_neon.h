@@ -54,6 +54,7 @@ inline Bytes Add(Bytes a, Bytes b) { return {vaddq_u8(a.r, b.r)}; }
 inline Bytes Sub(Bytes a, Bytes b) { return {vsubq_u8(a.r, b.r)}; }
 inline Bytes ShiftRight4(Bytes a) { return {vshrq_n_u8(a.r, 4)}; }
 inline Bytes Keep(Mask8 m, Bytes v) { return {vandq_u8(m.r, v.r)}; }
+inline Bytes Select(Mask8 m, Bytes yes, Bytes no) { return {vbslq_u8(m.r, yes.r, no.r)}; }
 
 inline uint32_t Bits(Mask8 m) {
   const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};

@@ -89,6 +89,19 @@ inline Bytes ShiftRight4(Bytes a) {
   return And(Bytes{QXJ_VEC_OP(srli_epi16)(a.r, 4)}, SplatBytes(0x0F));
 }
 inline Bytes Keep(Mask8 m, Bytes v) { return {QXJ_VEC_SI(and)(m.r, v.r)}; }
+#if defined(QXJ_VEC_X86_256)
+// The blend written as a comparison in signed char: GCC 12 rewrites _mm256_blendv_epi8
+// into one in plain char, which under -funsigned-char never sees a set top bit. Both
+// compilers emit the one blend instruction for this.
+inline Bytes Select(Mask8 m, Bytes yes, Bytes no) {
+  typedef signed char Bytes32 __attribute__((vector_size(32)));
+  return {(__m256i)((Bytes32)m.r < Bytes32{} ? (Bytes32)yes.r : (Bytes32)no.r)};
+}
+#else
+inline Bytes Select(Mask8 m, Bytes yes, Bytes no) {
+  return {_mm_or_si128(_mm_and_si128(m.r, yes.r), _mm_andnot_si128(m.r, no.r))};
+}
+#endif
 
 inline uint32_t Bits(Mask8 m) { return static_cast<uint32_t>(QXJ_VEC_OP(movemask_epi8)(m.r)); }
 inline uint32_t Bits(Mask16 m) {
