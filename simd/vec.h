@@ -15,16 +15,21 @@
 //   LoadBytes/StoreBytes, LoadUnits/StoreUnits    any address, whole vectors
 //   SplatBytes(c), SplatUnits(u)
 //   Eq(a, b), Below(a, limit), AtLeast(a, floor)  (unsigned a < limit, limit > 0; a >= floor)
-//   BelowSigned(a, limit)   lanes read as signed bytes: a < limit
+//   BelowSigned(a, limit), AboveSigned(a, limit)  lanes read as signed bytes
+//   NoLanes()               a Mask8 with no lane set
 //   And, Or, AndNot(a, b) = a & ~b, on values and on masks of the same width; Xor
 //   Add, Sub (bytes, wrapping), ShiftRight4 (each byte's high half-byte), Keep(m, v),
 //                           Select(m, yes, no)
-//   Bits(m)                 one bit per lane, lane 0 lowest; Any(m)
+//   Bits(m)                 one bit per lane, lane 0 lowest; Any(m); AnyHighBit(v)
+//   Prev<k>(v, last)        the lanes k before each of v's, from the vector `last` before
+//                           it (k from 1 to 15)
 //   WidenLow/WidenHigh      the first / last kBytes/2 bytes as units
 //   StoreLowBytes(p, u)     the low byte of each unit (units below 0x100), kBytes/2 bytes
 //   ZipLow/ZipHigh(a, b)    a0 b0 a1 b1 ... of the first / last kBytes/2 lanes
 //   kHasLookup16, LoadTable16(p), Lookup16(t, i)   lanes below 16 looked up in 16 bytes
 //                           (not on SSE2, which has no byte shuffle)
+//   StorePacked(v, keep, p) the lanes whose bit is set in keep, in order, at p; returns
+//                           the end of them; writes up to kBytes bytes (not on SSE2)
 #ifndef QXJ_SIMD_VEC_H_
 #define QXJ_SIMD_VEC_H_
 

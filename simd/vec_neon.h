@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "simd/pack_controls.h"
+
 namespace qxj {
 namespace QXJ_VEC_NS {
 
@@ -35,6 +37,10 @@ inline Mask8 AtLeast(Bytes a, unsigned char floor) { return {vcgeq_u8(a.r, vdupq
 inline Mask8 BelowSigned(Bytes a, signed char limit) {
   return {vcltq_s8(vreinterpretq_s8_u8(a.r), vdupq_n_s8(limit))};
 }
+inline Mask8 AboveSigned(Bytes a, signed char limit) {
+  return {vcgtq_s8(vreinterpretq_s8_u8(a.r), vdupq_n_s8(limit))};
+}
+inline Mask8 NoLanes() { return {vdupq_n_u8(0)}; }
 inline Mask16 Below(Units a, uint16_t limit) { return {vcltq_u16(a.r, vdupq_n_u16(limit))}; }
 
 inline Bytes And(Bytes a, Bytes b) { return {vandq_u8(a.r, b.r)}; }
@@ -46,6 +52,7 @@ inline Units Or(Units a, Units b) { return {vorrq_u16(a.r, b.r)}; }
 inline Mask8 Or(Mask8 a, Mask8 b) { return {vorrq_u8(a.r, b.r)}; }
 inline Mask16 Or(Mask16 a, Mask16 b) { return {vorrq_u16(a.r, b.r)}; }
 inline Bytes Xor(Bytes a, Bytes b) { return {veorq_u8(a.r, b.r)}; }
+inline Mask8 Xor(Mask8 a, Mask8 b) { return {veorq_u8(a.r, b.r)}; }
 inline Bytes AndNot(Bytes a, Bytes b) { return {vbicq_u8(a.r, b.r)}; }
 inline Mask8 AndNot(Mask8 a, Mask8 b) { return {vbicq_u8(a.r, b.r)}; }
 inline Mask16 AndNot(Mask16 a, Mask16 b) { return {vbicq_u16(a.r, b.r)}; }
@@ -68,6 +75,7 @@ inline uint32_t Bits(Mask16 m) {
 }
 inline bool Any(Mask8 m) { return vmaxvq_u8(m.r) != 0; }
 inline bool Any(Mask16 m) { return vmaxvq_u16(m.r) != 0; }
+inline bool AnyHighBit(Bytes v) { return vmaxvq_u8(v.r) >= 0x80; }
 
 inline Units WidenLow(Bytes v) { return {vmovl_u8(vget_low_u8(v.r))}; }
 inline Units WidenHigh(Bytes v) { return {vmovl_high_u8(v.r)}; }
@@ -75,6 +83,20 @@ inline void StoreLowBytes(unsigned char *p, Units v) { vst1_u8(p, vmovn_u16(v.r)
 inline Bytes ZipLow(Bytes a, Bytes b) { return {vzip1q_u8(a.r, b.r)}; }
 inline Bytes ZipHigh(Bytes a, Bytes b) { return {vzip2q_u8(a.r, b.r)}; }
 inline Table16 LoadTable16(const unsigned char *table) { return {vld1q_u8(table)}; }
+template <int k>
+inline Bytes Prev(Bytes v, Bytes last) { return {vextq_u8(last.r, v.r, 16 - k)}; }
+inline unsigned char *StorePacked(Bytes v, uint32_t keep, unsigned char *p) {
+  const unsigned lo = keep & 0xFF;
+  const unsigned hi = (keep >> 8) & 0xFF;
+  const uint8x16_t control =
+      vcombine_u8(vcreate_u8(kPackControls.shuffle[lo]),
+                  vcreate_u8(kPackControls.shuffle[hi] + 0x0808080808080808ull));
+  const uint8x16_t packed = vqtbl1q_u8(v.r, control);
+  vst1_u8(p, vget_low_u8(packed));
+  p += kPackControls.count[lo];
+  vst1_u8(p, vget_high_u8(packed));
+  return p + kPackControls.count[hi];
+}
 inline Bytes Lookup16(Table16 t, Bytes i) { return {vqtbl1q_u8(t.r, i.r)}; }
 
 }  // namespace QXJ_VEC_NS

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "simd/pack_controls.h"
+
 #if defined(QXJ_VEC_X86_256)
 #define QXJ_VEC_OP(op) _mm256_##op
 #define QXJ_VEC_SI(op) _mm256_##op##_si256
@@ -68,6 +70,10 @@ inline Mask8 AtLeast(Bytes a, unsigned char floor) {
 inline Mask8 BelowSigned(Bytes a, signed char limit) {
   return {QXJ_VEC_OP(cmpgt_epi8)(QXJ_VEC_OP(set1_epi8)(limit), a.r)};
 }
+inline Mask8 AboveSigned(Bytes a, signed char limit) {
+  return {QXJ_VEC_OP(cmpgt_epi8)(a.r, QXJ_VEC_OP(set1_epi8)(limit))};
+}
+inline Mask8 NoLanes() { return {QXJ_VEC_SI(setzero)()}; }
 inline Mask16 Below(Units a, uint16_t limit) {
   const Reg bias = SplatUnits(0x8000).r;
   return {QXJ_VEC_OP(cmpgt_epi16)(QXJ_VEC_SI(xor)(SplatUnits(limit).r, bias),
@@ -116,6 +122,7 @@ inline uint32_t Bits(Mask16 m) {
 }
 template <class M>
 inline bool Any(M m) { return QXJ_VEC_OP(movemask_epi8)(m.r) != 0; }
+inline bool AnyHighBit(Bytes v) { return QXJ_VEC_OP(movemask_epi8)(v.r) != 0; }
 
 #if defined(QXJ_VEC_X86_256)
 inline Units WidenLow(Bytes v) { return {_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v.r))}; }
@@ -130,6 +137,34 @@ inline Bytes ZipLow(Bytes a, Bytes b) {
 inline Bytes ZipHigh(Bytes a, Bytes b) {
   return {_mm256_permute2x128_si256(_mm256_unpacklo_epi8(a.r, b.r), _mm256_unpackhi_epi8(a.r, b.r), 0x31)};
 }
+// Lanes k..31 of last:v, across the halves: `joined` holds last's upper half and v's lower.
+template <int k>
+inline Bytes Prev(Bytes v, Bytes last) {
+  return {_mm256_alignr_epi8(v.r, _mm256_permute2x128_si256(last.r, v.r, 0x21), 16 - k)};
+}
+// The shuffle stays within each 16-lane half, which is all the pack needs, as its
+// controls move lanes within groups of eight.
+inline unsigned char *StorePacked(Bytes v, uint32_t keep, unsigned char *p) {
+  const unsigned k0 = keep & 0xFF, k1 = (keep >> 8) & 0xFF, k2 = (keep >> 16) & 0xFF,
+                 k3 = keep >> 24;
+  const uint64_t high_half = 0x0808080808080808ull;
+  const __m256i control = _mm256_setr_epi64x(
+      static_cast<long long>(kPackControls.shuffle[k0]),
+      static_cast<long long>(kPackControls.shuffle[k1] + high_half),
+      static_cast<long long>(kPackControls.shuffle[k2]),
+      static_cast<long long>(kPackControls.shuffle[k3] + high_half));
+  const __m256i packed = _mm256_shuffle_epi8(v.r, control);
+  const __m128i low = _mm256_castsi256_si128(packed);
+  const __m128i upper = _mm256_extracti128_si256(packed, 1);
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(p), low);
+  p += kPackControls.count[k0];
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_unpackhi_epi64(low, low));
+  p += kPackControls.count[k1];
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(p), upper);
+  p += kPackControls.count[k2];
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_unpackhi_epi64(upper, upper));
+  return p + kPackControls.count[k3];
+}
 inline Table16 LoadTable16(const unsigned char *table) {
   return {_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(table)))};
 }
@@ -143,6 +178,20 @@ inline void StoreLowBytes(unsigned char *p, Units v) {
 inline Bytes ZipLow(Bytes a, Bytes b) { return {_mm_unpacklo_epi8(a.r, b.r)}; }
 inline Bytes ZipHigh(Bytes a, Bytes b) { return {_mm_unpackhi_epi8(a.r, b.r)}; }
 #if defined(QXJ_VEC_FOR_SSSE3)
+template <int k>
+inline Bytes Prev(Bytes v, Bytes last) { return {_mm_alignr_epi8(v.r, last.r, 16 - k)}; }
+inline unsigned char *StorePacked(Bytes v, uint32_t keep, unsigned char *p) {
+  const unsigned lo = keep & 0xFF;
+  const unsigned hi = (keep >> 8) & 0xFF;
+  const __m128i control =
+      _mm_set_epi64x(static_cast<long long>(kPackControls.shuffle[hi] + 0x0808080808080808ull),
+                     static_cast<long long>(kPackControls.shuffle[lo]));
+  const __m128i packed = _mm_shuffle_epi8(v.r, control);
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(p), packed);
+  p += kPackControls.count[lo];
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_unpackhi_epi64(packed, packed));
+  return p + kPackControls.count[hi];
+}
 inline Table16 LoadTable16(const unsigned char *table) {
   return {_mm_loadu_si128(reinterpret_cast<const __m128i *>(table))};
 }
@@ -152,6 +201,11 @@ inline Bytes Lookup16(Table16 t, Bytes i) { return {_mm_shuffle_epi8(t.r, i.r)};
 // and a call outside such a branch fails to link.
 Table16 LoadTable16(const unsigned char *table);
 Bytes Lookup16(Table16 t, Bytes i);
+unsigned char *StorePacked(Bytes v, uint32_t keep, unsigned char *p);
+template <int k>
+inline Bytes Prev(Bytes v, Bytes last) {
+  return {_mm_or_si128(_mm_slli_si128(v.r, k), _mm_srli_si128(last.r, 16 - k))};
+}
 #endif
 #endif
 
