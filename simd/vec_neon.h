@@ -59,7 +59,9 @@ inline Mask16 AndNot(Mask16 a, Mask16 b) { return {vbicq_u16(a.r, b.r)}; }
 
 inline Bytes Add(Bytes a, Bytes b) { return {vaddq_u8(a.r, b.r)}; }
 inline Bytes Sub(Bytes a, Bytes b) { return {vsubq_u8(a.r, b.r)}; }
-inline Bytes ShiftRight4(Bytes a) { return {vshrq_n_u8(a.r, 4)}; }
+template <int k>
+inline Bytes ShiftRight(Bytes a) { return {vshrq_n_u8(a.r, k)}; }
+inline Bytes ShiftRight4(Bytes a) { return ShiftRight<4>(a); }
 inline Bytes Keep(Mask8 m, Bytes v) { return {vandq_u8(m.r, v.r)}; }
 inline Bytes Select(Mask8 m, Bytes yes, Bytes no) { return {vbslq_u8(m.r, yes.r, no.r)}; }
 

@@ -91,9 +91,11 @@ inline V AndNot(V a, V b) { return {QXJ_VEC_SI(andnot)(b.r, a.r)}; }
 
 inline Bytes Add(Bytes a, Bytes b) { return {QXJ_VEC_OP(add_epi8)(a.r, b.r)}; }
 inline Bytes Sub(Bytes a, Bytes b) { return {QXJ_VEC_OP(sub_epi8)(a.r, b.r)}; }
-inline Bytes ShiftRight4(Bytes a) {
-  return And(Bytes{QXJ_VEC_OP(srli_epi16)(a.r, 4)}, SplatBytes(0x0F));
+template <int k>
+inline Bytes ShiftRight(Bytes a) {
+  return And(Bytes{QXJ_VEC_OP(srli_epi16)(a.r, k)}, SplatBytes(0xFF >> k));
 }
+inline Bytes ShiftRight4(Bytes a) { return ShiftRight<4>(a); }
 inline Bytes Keep(Mask8 m, Bytes v) { return {QXJ_VEC_SI(and)(m.r, v.r)}; }
 #if defined(QXJ_VEC_X86_256)
 // The blend written as a comparison in signed char: GCC 12 rewrites _mm256_blendv_epi8
