@@ -23,8 +23,9 @@ void DecodeHex(const unsigned char *in, int32_t k, unsigned char *out);
 
 void EncodeHexWith(SimdLevel level, const unsigned char *in, int32_t n, unsigned char *out);
 
-// The vector form's whole blocks of the encoder: returns how many input bytes it did.
+// The vector forms' whole blocks: return how many input bytes (pairs) they did.
 QXJ_VEC_DECLARE(int32_t EncodeHexBlocks(const unsigned char *in, int32_t n, unsigned char *out));
+QXJ_VEC_DECLARE(int32_t DecodeHexBlocks(const unsigned char *in, int32_t k, unsigned char *out));
 void DecodeHexWith(SimdLevel level, const unsigned char *in, int32_t k, unsigned char *out);
 
 }  // namespace qxj

@@ -62,6 +62,12 @@ inline Bytes Sub(Bytes a, Bytes b) { return {vsubq_u8(a.r, b.r)}; }
 template <int k>
 inline Bytes ShiftRight(Bytes a) { return {vshrq_n_u8(a.r, k)}; }
 inline Bytes ShiftRight4(Bytes a) { return ShiftRight<4>(a); }
+template <int k>
+inline Units ShiftRight(Units a) { return {vshrq_n_u16(a.r, k)}; }
+template <int k>
+inline Units ShiftLeft(Units a) { return {vshlq_n_u16(a.r, k)}; }
+inline Units AsUnits(Bytes v) { return {vreinterpretq_u16_u8(v.r)}; }
+inline Bytes AsBytes(Units v) { return {vreinterpretq_u8_u16(v.r)}; }
 inline Bytes Keep(Mask8 m, Bytes v) { return {vandq_u8(m.r, v.r)}; }
 inline Bytes Select(Mask8 m, Bytes yes, Bytes no) { return {vbslq_u8(m.r, yes.r, no.r)}; }
 
@@ -81,6 +87,7 @@ inline bool AnyHighBit(Bytes v) { return vmaxvq_u8(v.r) >= 0x80; }
 
 inline Units WidenLow(Bytes v) { return {vmovl_u8(vget_low_u8(v.r))}; }
 inline Units WidenHigh(Bytes v) { return {vmovl_high_u8(v.r)}; }
+inline Bytes NarrowUnits(Units a, Units b) { return {vcombine_u8(vmovn_u16(a.r), vmovn_u16(b.r))}; }
 inline void StoreLowBytes(unsigned char *p, Units v) { vst1_u8(p, vmovn_u16(v.r)); }
 inline Bytes ZipLow(Bytes a, Bytes b) { return {vzip1q_u8(a.r, b.r)}; }
 inline Bytes ZipHigh(Bytes a, Bytes b) { return {vzip2q_u8(a.r, b.r)}; }

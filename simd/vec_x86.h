@@ -96,6 +96,12 @@ inline Bytes ShiftRight(Bytes a) {
   return And(Bytes{QXJ_VEC_OP(srli_epi16)(a.r, k)}, SplatBytes(0xFF >> k));
 }
 inline Bytes ShiftRight4(Bytes a) { return ShiftRight<4>(a); }
+template <int k>
+inline Units ShiftRight(Units a) { return {QXJ_VEC_OP(srli_epi16)(a.r, k)}; }
+template <int k>
+inline Units ShiftLeft(Units a) { return {QXJ_VEC_OP(slli_epi16)(a.r, k)}; }
+inline Units AsUnits(Bytes v) { return {v.r}; }
+inline Bytes AsBytes(Units v) { return {v.r}; }
 inline Bytes Keep(Mask8 m, Bytes v) { return {QXJ_VEC_SI(and)(m.r, v.r)}; }
 #if defined(QXJ_VEC_X86_256)
 // The blend written as a comparison in signed char: GCC 12 rewrites _mm256_blendv_epi8
@@ -129,6 +135,9 @@ inline bool AnyHighBit(Bytes v) { return QXJ_VEC_OP(movemask_epi8)(v.r) != 0; }
 #if defined(QXJ_VEC_X86_256)
 inline Units WidenLow(Bytes v) { return {_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v.r))}; }
 inline Units WidenHigh(Bytes v) { return {_mm256_cvtepu8_epi16(_mm256_extracti128_si256(v.r, 1))}; }
+inline Bytes NarrowUnits(Units a, Units b) {
+  return {_mm256_permute4x64_epi64(_mm256_packus_epi16(a.r, b.r), 0xD8)};
+}
 inline void StoreLowBytes(unsigned char *p, Units v) {
   const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v.r, v.r), 0xD8);
   _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm256_castsi256_si128(packed));
@@ -174,6 +183,7 @@ inline Bytes Lookup16(Table16 t, Bytes i) { return {_mm256_shuffle_epi8(t.r, i.r
 #else
 inline Units WidenLow(Bytes v) { return {_mm_unpacklo_epi8(v.r, _mm_setzero_si128())}; }
 inline Units WidenHigh(Bytes v) { return {_mm_unpackhi_epi8(v.r, _mm_setzero_si128())}; }
+inline Bytes NarrowUnits(Units a, Units b) { return {_mm_packus_epi16(a.r, b.r)}; }
 inline void StoreLowBytes(unsigned char *p, Units v) {
   _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(v.r, v.r));
 }
