@@ -19,7 +19,8 @@
 //   NoLanes()               a Mask8 with no lane set
 //   And, Or, AndNot(a, b) = a & ~b, on values and on masks of the same width; Xor
 //   Add, Sub (bytes, wrapping), ShiftRight<k> (each byte's, k from 1 to 7),
-//                           ShiftRight4 (its high half-byte), Keep(m, v),
+//                           ShiftRight4 (its high half-byte), Keep(m, v) (v where m), Drop(m, v)
+//                           (v where not m),
 //                           Select(m, yes, no)
 //   Bits(m)                 one bit per lane, lane 0 lowest; Any(m); AnyHighBit(v)
 //   Prev<k>(v, last)        the lanes k before each of v's, from the vector `last` before

@@ -103,6 +103,7 @@ inline Units ShiftLeft(Units a) { return {QXJ_VEC_OP(slli_epi16)(a.r, k)}; }
 inline Units AsUnits(Bytes v) { return {v.r}; }
 inline Bytes AsBytes(Units v) { return {v.r}; }
 inline Bytes Keep(Mask8 m, Bytes v) { return {QXJ_VEC_SI(and)(m.r, v.r)}; }
+inline Bytes Drop(Mask8 m, Bytes v) { return {QXJ_VEC_SI(andnot)(m.r, v.r)}; }
 #if defined(QXJ_VEC_X86_256)
 // The blend written as a comparison in signed char: GCC 12 rewrites _mm256_blendv_epi8
 // into one in plain char, which under -funsigned-char never sees a set top bit. Both
