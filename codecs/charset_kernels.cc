@@ -12,8 +12,13 @@ namespace qxj {
 int64_t CharsetToUtf8With(SimdLevel level, const CharsetUtf8Table &table,
                           const unsigned char *in, int32_t n, unsigned char *out) {
   const Utf8Sequence *sequences = table.sequences.data();
+  const bool c1_is_identity = sequences[0x80].length == 2;
+  // Where bytes 0x80..0x9F stand for other characters (Windows-1252), blocks of 32 hold
+  // one far more often than blocks of 16 and then go through the table whole: AVX2
+  // takes the 16-lane form there, which is faster on such text.
+  if (level == SimdLevel::kAvx2 && !c1_is_identity) level = SimdLevel::kSsse3;
   switch (level) {
-    QXJ_VEC_CASES(CharsetToUtf8Blocks(sequences, sequences[0x80].length == 2, in, n, out))
+    QXJ_VEC_CASES(CharsetToUtf8Blocks(sequences, c1_is_identity, in, n, out))
     default: return charset_steps::Through(sequences, in, 0, n, out) - out;
   }
 }

@@ -1,10 +1,10 @@
-// The charset-to-UTF-8 loop's vector form, one algorithm for every level. The bytes of
-// a block that take at most two bytes of UTF-8 (every byte of Latin-1; in Windows-1252
-// all but 0x80..0x9F) are encoded in lanes, up to the first that takes more: each byte
-// becomes a lead and a trail byte, the lead the byte itself below 0x80 and C2 or C3
-// above, the trail 80 | low six bits, and the trails of ASCII bytes are packed away.
-// SSE2, which cannot pack, stores a block for its ASCII prefix and leaves the rest of it
-// to the table.
+// The charset-to-UTF-8 loop's vector form, one algorithm for every level. Blocks whose
+// bytes all take at most two bytes of UTF-8 (every block of Latin-1; in Windows-1252
+// those without 0x80..0x9F) are encoded in lanes: each byte becomes a lead and a trail
+// byte, the lead the byte itself below 0x80 and C2 or C3 above, the trail 80 | low six
+// bits, and the trails of ASCII bytes are packed away; any other block goes through the
+// table whole. SSE2, which cannot pack, stores a block for its ASCII prefix and leaves
+// the rest of it to the table.
 #include <cstdint>
 
 #include "codecs/charset_kernels.h"
@@ -67,38 +67,24 @@ int64_t CharsetToUtf8Blocks(const Utf8Sequence *sequences, bool c1_is_identity,
   if constexpr (!kHasLookup16) return AsciiPrefixBlocks(sequences, in, n, out);
   unsigned char *o = out;
   int64_t i = 0;
-  while (n - i >= kBytes) {
+  for (; n - i >= kBytes; i += kBytes) {
     const Bytes v = LoadBytes(in + i);
     if (!AnyHighBit(v)) {
       StoreBytes(o, v);
       o += kBytes;
-      i += kBytes;
       continue;
     }
-    // The lanes before the first of 0x80..0x9F (the signed bytes below -96) that the
-    // table does not map to itself; that byte goes through the table, and the next
-    // block starts after it.
-    int take = kBytes;
-    if (!c1_is_identity) {
-      const uint32_t c1 = Bits(BelowSigned(v, static_cast<signed char>(0xA0)));
-      if (c1 != 0) take = __builtin_ctz(c1);
+    // 0x80..0x9F are the signed bytes below -96.
+    if (!c1_is_identity && Any(BelowSigned(v, static_cast<signed char>(0xA0)))) {
+      o = Through(sequences, in, i, i + kBytes, o);
+      continue;
     }
     const Mask8 above = BelowSigned(v, 0);
-    // Pair lanes 2j and 2j + 1 belong to input lane j: those of lanes from `take` on
-    // are dropped.
-    const uint64_t pairs = take == kBytes ? ~uint64_t{0} : (uint64_t{1} << (2 * take)) - 1;
     const uint32_t high = Bits(above);
     const Bytes lead = Select(above, Or(SplatBytes(0xC0), ShiftRight<6>(v)), v);
     const Bytes trail = Or(SplatBytes(0x80), And(v, SplatBytes(0x3F)));
-    o = StorePacked(ZipLow(lead, trail), PairKeep(high) & static_cast<uint32_t>(pairs), o);
-    o = StorePacked(ZipHigh(lead, trail),
-                    PairKeep(high >> (kBytes / 2)) & static_cast<uint32_t>(pairs >> kBytes), o);
-    if (take == kBytes) {
-      i += kBytes;
-    } else {
-      o = Through(sequences, in, i + take, i + take + 1, o);
-      i += take + 1;
-    }
+    o = StorePacked(ZipLow(lead, trail), PairKeep(high), o);
+    o = StorePacked(ZipHigh(lead, trail), PairKeep(high >> (kBytes / 2)), o);
   }
   return Through(sequences, in, i, n, o) - out;
 }
