@@ -61,15 +61,8 @@ QXJ_TARGET_AVX2 inline __m256i HexDigitValues32(__m256i c) {
       _mm256_and_si256(is_letter, _mm256_add_epi8(letter, _mm256_set1_epi8(10))));
 }
 
-// The digit characters of each lane's high and low half-byte, by comparisons: '0' + h,
-// plus 7 more above 9 (SSE2 has no byte shuffle).
-inline __m128i HexDigitChars16(__m128i h) {
-  const __m128i letters =
-      _mm_and_si128(_mm_cmpgt_epi8(h, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
-  return _mm_add_epi8(_mm_add_epi8(h, _mm_set1_epi8('0')), letters);
-}
-
-// The same by a byte shuffle of the digit table, for lanes that hold values below 16.
+// The digit characters of lanes that hold values below 16, by a byte shuffle of the
+// digit table.
 QXJ_TARGET_SSSE3 inline __m128i HexDigitShuffle16(__m128i h) {
   return _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i *>(kHexDigits)), h);
 }

@@ -10,7 +10,9 @@
 // table lookup stands in for the byte shuffle). Without either, or when built with
 // QXJ_PLAIN_ONLY, only plain loops exist.
 //
-// Kernel conventions, followed by every kernel under bytes/ and codecs/:
+// The kernels are written once over the width-generic vector type of simd/vec.h and
+// compiled per level; this header serves the kernels not yet moved onto it, and the
+// detector. Kernel conventions, followed by every kernel:
 //   Foo(in, n, ..., out)           with the best level (simd/level.h)
 //   FooWith(level, in, n, ..., out)  with a given level the processor supports; a level a
 //                                  kernel has no form for runs its nearest lower form
@@ -22,7 +24,6 @@
 #ifndef QXJ_SIMD_SIMD_H_
 #define QXJ_SIMD_SIMD_H_
 
-#include <bit>
 #include <cstdint>
 
 #if !defined(QXJ_PLAIN_ONLY) && defined(__GNUC__) && defined(__SSE2__) && \
@@ -104,14 +105,6 @@ inline unsigned MoveMask16(uint8x16_t mask) {
 // Whether any lane of a comparison result is set: one reduction, for the blocks that
 // are most often clean.
 inline bool AnyLane(uint8x16_t mask) { return vmaxvq_u8(mask) != 0; }
-
-// The first set lane of a comparison result, or 16: each lane narrowed to four bits
-// of one 64-bit word.
-inline int FirstLane(uint8x16_t mask) {
-  const uint64_t nibbles =
-      vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(mask), 4)), 0);
-  return nibbles == 0 ? 16 : std::countr_zero(nibbles) >> 2;
-}
 
 }  // namespace qxj
 #endif  // QXJ_SIMD_NEON

@@ -8,6 +8,7 @@
 // loop's.
 #include "simd/utf_transcode.h"
 
+#include <bit>
 #include <cstring>
 
 #include "simd/left_pack.h"
