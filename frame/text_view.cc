@@ -10,6 +10,7 @@
 #include "frame/limits.h"
 #include "frame/string_builder.h"
 #include "frame/host_api.h"
+#include "frame/host_versions.h"
 #include "simd/utf_transcode.h"
 
 namespace qxj {
@@ -199,7 +200,7 @@ void rbText::Fetch(uint32_t encoding, double threshold, const char **data, int32
 void rbText::ConvertBytes(uint32_t encoding, const char **data, int32_t *length,
                           REALstring *converted, char **owned, REALstringData *record,
                           RecordOwner *owner) {
-  Fetch(encoding, 2012.0, data, length, converted, record, owner);
+  Fetch(encoding, kTextDataVersion, data, length, converted, record, owner);
   if (*length == 0 || (*data)[*length] == 0) return;
   // The host's text is not followed by a zero: give the view its own terminated copy.
   const int64_t size = static_cast<int64_t>(*length) + 4;
@@ -219,8 +220,8 @@ void rbText::ConvertBytes(uint32_t encoding, const char **data, int32_t *length,
 // has one byte per unit.
 bool rbText::ASCIIFromStored() {
   if (base_encoding_ != kEncodingUTF8 && base_encoding_ != kEncodingUTF16) return false;
-  if (!ReachesConverter(2012.0)) return false;
-  StoredBytes stored(base_, 2012.0);
+  if (!ReachesConverter(kTextDataVersion)) return false;
+  StoredBytes stored(base_, kTextDataVersion);
   const int32_t n = stored.length();
   if (stored.data() == nullptr || n < 1) return false;
   if (base_encoding_ == kEncodingUTF8) {
@@ -257,8 +258,8 @@ bool rbText::ASCIIFromStored() {
 }
 
 bool rbText::UTF8FromStored() {
-  if (base_encoding_ != kEncodingUTF16 || !ReachesConverter(2012.0)) return false;
-  StoredBytes stored(base_, 2012.0);
+  if (base_encoding_ != kEncodingUTF16 || !ReachesConverter(kTextDataVersion)) return false;
+  StoredBytes stored(base_, kTextDataVersion);
   const int32_t n = stored.length();
   // An odd byte at the end is a broken unit, for the host to deal with.
   if (stored.data() == nullptr || n < 2 || n % 2 != 0) return false;
@@ -276,8 +277,8 @@ bool rbText::UTF8FromStored() {
 }
 
 bool rbText::UTF16FromStored() {
-  if (base_encoding_ != kEncodingUTF8 || !ReachesConverter(2013.0)) return false;
-  StoredBytes stored(base_, 2013.0);
+  if (base_encoding_ != kEncodingUTF8 || !ReachesConverter(kUnitDataVersion)) return false;
+  StoredBytes stored(base_, kUnitDataVersion);
   const int32_t n = stored.length();
   if (stored.data() == nullptr || n < 1) return false;
   // One unit per byte at most, and a zero unit after them.
@@ -301,8 +302,8 @@ bool rbText::UTF16FromStored() {
 const unsigned char *rbText::DecidingUTF8(int32_t *length, int32_t *units) {
   if (deciding_ == 0) {
     deciding_ = -1;
-    if (base_encoding_ == kEncodingUTF8 && ReachesConverter(2013.0)) {
-      StoredBytes stored(base_, 2013.0);
+    if (base_encoding_ == kEncodingUTF8 && ReachesConverter(kUnitDataVersion)) {
+      StoredBytes stored(base_, kUnitDataVersion);
       const unsigned char *b = stored.data();
       const int32_t n = stored.length();
       // U+FEFF or U+FFFE first: the mark is the converter's to keep or drop.
@@ -365,7 +366,7 @@ void rbText::ConvertUTF16() {
   }
   const char *data;
   int32_t bytes;
-  Fetch(kEncodingUTF16, 2013.0, &data, &bytes, &converted_utf16_, &record_utf16_,
+  Fetch(kEncodingUTF16, kUnitDataVersion, &data, &bytes, &converted_utf16_, &record_utf16_,
         &owner_utf16_);
   int32_t n = bytes / 2;
   const uint16_t *units = EmptyBufferUInt16;
