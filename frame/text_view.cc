@@ -103,6 +103,16 @@ void *NewBlock(int64_t size) {
   return size <= kMaxAllocation ? std::malloc(static_cast<size_t>(size)) : nullptr;
 }
 
+// `bytes` bytes of `data` followed by 4 zero bytes (a terminator for every form but
+// UTF-32), in a block the caller frees; null when memory runs out.
+void *TerminatedCopy(const void *data, int64_t bytes) {
+  unsigned char *copy = static_cast<unsigned char *>(NewBlock(bytes + 4));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, data, static_cast<size_t>(bytes));
+  std::memset(copy + bytes, 0, 4);
+  return copy;
+}
+
 // The UTF-8 form of `units` UTF-16 units at `data`, followed by 4 zero bytes, in a
 // block the caller frees; null, with nothing held, when a unit is an unpaired
 // surrogate or memory runs out. *written is the form's length in bytes.
@@ -200,14 +210,12 @@ void rbText::FetchBytes(uint32_t encoding, Form<char> *form) {
   const int32_t n = form->length;
   if (n == 0 || form->data[n] == 0) return;
   // The host's text is not followed by a zero: give the form its own terminated copy.
-  char *copy = static_cast<char *>(NewBlock(static_cast<int64_t>(n) + 4));
+  char *copy = static_cast<char *>(TerminatedCopy(form->data, n));
   if (copy == nullptr) {
     form->data = EmptyBytes();
     form->length = 0;
     return;
   }
-  std::memcpy(copy, form->data, static_cast<size_t>(n));
-  std::memset(copy + n, 0, 4);
   form->hold.block = copy;
   form->data = copy;
 }
@@ -229,10 +237,8 @@ bool rbText::MadeASCIIFromStored() {
       ascii_.length = n;
       return true;
     }
-    char *copy = static_cast<char *>(NewBlock(static_cast<int64_t>(n) + 4));
+    char *copy = static_cast<char *>(TerminatedCopy(stored.data(), n));
     if (copy == nullptr) return false;
-    std::memcpy(copy, stored.data(), static_cast<size_t>(n));
-    std::memset(copy + n, 0, 4);
     ascii_.hold.block = copy;
     ascii_.data = copy;
     ascii_.length = n;
@@ -369,12 +375,10 @@ void rbText::MakeUTF16() {
     if (next == 0 && reinterpret_cast<uintptr_t>(data) % alignof(uint16_t) == 0) {
       units = reinterpret_cast<const uint16_t *>(data);
     } else {
-      uint16_t *copy = static_cast<uint16_t *>(NewBlock(2 * static_cast<int64_t>(n) + 4));
+      uint16_t *copy = static_cast<uint16_t *>(TerminatedCopy(data, 2 * static_cast<int64_t>(n)));
       if (copy == nullptr) {
         n = 0;
       } else {
-        std::memcpy(copy, data, 2 * static_cast<size_t>(n));
-        copy[n] = copy[n + 1] = 0;
         utf16_.hold.block = copy;
         units = copy;
       }
