@@ -5,7 +5,7 @@ function(qxj_link_glibc_baseline target)
   set(wrapped __libc_start_main dlopen dlsym dlerror dlclose
     pthread_once pthread_key_create __pthread_key_create pthread_getspecific
     pthread_setspecific __libc_single_threaded stat lstat fstat stat64 lstat64 fstat64
-    getentropy arc4random __cxa_thread_atexit_impl _dl_find_object)
+    getentropy arc4random __cxa_thread_atexit_impl _dl_find_object fcntl)
   list(TRANSFORM wrapped PREPEND "LINKER:--wrap=")
   target_compile_definitions(${target} PRIVATE QXJ_GLIBC_BASELINE_SHIMS=1)
   target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc ${wrapped})

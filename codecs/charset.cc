@@ -63,7 +63,7 @@ REALstring EncodingTo(REALstring s) {
   // Eight units at a time while all of them are their own byte: below 0x100, and for
   // Windows-1252 outside 0x80..0x9F.
   constexpr bool kC1IsOwnByte = kByteIndex.latin1_shape == CharsetByteIndex::kC1Kept;
-  for (; i + 8 <= n; i += 8) {
+  for (; n - i >= 8; i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
     __m128i other = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF00)));
     other = _mm_xor_si128(_mm_cmpeq_epi16(other, _mm_setzero_si128()), _mm_set1_epi16(-1));
@@ -111,7 +111,7 @@ void WidenThrough(const CharsetTable &table, const unsigned char *bytes, int32_t
   int32_t i = 0;
 #if defined(QXJ_SIMD_X86)
   const bool identity = C1IsIdentity(table);
-  for (; i + 16 <= n; i += 16) {
+  for (; n - i >= 16; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(units + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(units + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));

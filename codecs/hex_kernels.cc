@@ -34,7 +34,7 @@ void EncodeSse2(const unsigned char *in, int32_t n, unsigned char *out) {
   // Sixteen bytes at a time: each half-byte becomes its digit, and the high and low
   // digits are interleaved into 32 output bytes.
   const __m128i low_nibble = _mm_set1_epi8(0x0F);
-  for (; i + 16 <= n; i += 16, out += 32) {
+  for (; n - i >= 16; i += 16, out += 32) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
     const __m128i high = HexDigitChars16(_mm_and_si128(_mm_srli_epi16(v, 4), low_nibble));
     const __m128i low = HexDigitChars16(_mm_and_si128(v, low_nibble));
@@ -53,7 +53,7 @@ void DecodeSse2(const unsigned char *in, int32_t k, unsigned char *out) {
     return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low_byte), 4),
                         _mm_srli_epi16(v, 8));
   };
-  for (; i + 16 <= k; i += 16) {
+  for (; k - i >= 16; i += 16) {
     const unsigned char *p = in + 2 * static_cast<int64_t>(i);
     const __m128i a = HexDigitValues16(Load16(p));
     const __m128i b = HexDigitValues16(Load16(p + 16));
@@ -76,12 +76,12 @@ QXJ_TARGET_AVX2 inline __m256i ExpandDigits(const unsigned char *at) {
 
 QXJ_TARGET_AVX2 void EncodeAvx2(const unsigned char *in, int32_t n, unsigned char *out) {
   int32_t i = 0;
-  for (; i + 32 <= n; i += 32) {
+  for (; n - i >= 32; i += 32) {
     unsigned char *to = out + 2 * static_cast<int64_t>(i);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), ExpandDigits(in + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 32), ExpandDigits(in + i + 16));
   }
-  for (; i + 16 <= n; i += 16) {
+  for (; n - i >= 16; i += 16) {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 2 * static_cast<int64_t>(i)),
                         ExpandDigits(in + i));
   }
@@ -98,7 +98,7 @@ QXJ_TARGET_AVX2 inline __m256i Pairs32(__m256i v) {
 // quarters are put back in order.
 QXJ_TARGET_AVX2 void DecodeAvx2(const unsigned char *in, int32_t k, unsigned char *out) {
   int32_t i = 0;
-  for (; i + 32 <= k; i += 32) {
+  for (; k - i >= 32; i += 32) {
     const unsigned char *p = in + 2 * static_cast<int64_t>(i);
     const __m256i a = HexDigitValues32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
     const __m256i b = HexDigitValues32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)));
@@ -115,7 +115,7 @@ QXJ_TARGET_AVX2 void DecodeAvx2(const unsigned char *in, int32_t k, unsigned cha
 // store writes high and low digits alternately.
 void EncodeNeon(const unsigned char *in, int32_t n, unsigned char *out) {
   int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  for (; n - i >= 16; i += 16) {
     const uint8x16_t v = Load16(in + i);
     const uint8x16x2_t digits = {
         {HexDigitShuffle16(vshrq_n_u8(v, 4)), HexDigitShuffle16(vandq_u8(v, vdupq_n_u8(0x0F)))}};
@@ -127,7 +127,7 @@ void EncodeNeon(const unsigned char *in, int32_t n, unsigned char *out) {
 // Sixteen pairs at a time: the de-interleaving load parts first and second characters.
 void DecodeNeon(const unsigned char *in, int32_t k, unsigned char *out) {
   int32_t i = 0;
-  for (; i + 16 <= k; i += 16) {
+  for (; k - i >= 16; i += 16) {
     const uint8x16x2_t c = vld2q_u8(in + 2 * static_cast<int64_t>(i));
     Store16(out + i, vorrq_u8(vshlq_n_u8(HexDigitValues16(c.val[0]), 4),
                               HexDigitValues16(c.val[1])));

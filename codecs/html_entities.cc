@@ -285,7 +285,7 @@ REALstring DecodingToHTML(REALstring s) {
 #if defined(QXJ_SIMD_X86)
       // Runs without '&': copy eight units at a time while looking for the next one.
       bool found = false;
-      while (i + 8 <= n && i < stop) {
+      while (n - i >= 8 && i < stop) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(q), v);
         const unsigned mask = static_cast<unsigned>(
@@ -343,7 +343,7 @@ unsigned char StringIsHTMLready(REALstring s) {
   const unsigned char *data = bytes.data();
   int32_t i = 0;
 #if defined(QXJ_SIMD_X86)
-  for (; i + 16 <= bytes.length(); i += 16) {
+  for (; bytes.length() - i >= 16; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
     // 0x00 and 0x80..0xFF are the signed bytes below 1.
     __m128i bad = _mm_cmplt_epi8(v, _mm_set1_epi8(1));

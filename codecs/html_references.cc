@@ -54,7 +54,7 @@ uint16_t NumericReference(const Unit *body, int32_t length) {
 template <class Unit>
 inline ReferenceStep Read(const Unit *units, int32_t n, int32_t amp, bool *widen) {
   // The scan for the ';' also packs the units into a name key.
-  const int32_t stop = n < amp + kWindow + 1 ? n : amp + kWindow + 1;
+  const int32_t stop = n - amp < kWindow + 1 ? n : amp + kWindow + 1;
   uint64_t key = 0;
   bool nameable = true;  // only units 1..127 can spell a name
   int32_t j = amp + 1;

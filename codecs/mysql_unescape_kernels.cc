@@ -101,7 +101,7 @@ int32_t UnescapeSse2(const unsigned char *in, int32_t n, unsigned char *out) {
                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at)));
   };
   int skip = 0;
-  for (; i + 32 <= n; i += 16) {
+  for (; n - i >= 32; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
     unsigned escapes =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, backslash))) &

@@ -70,7 +70,7 @@ int32_t RunFrom(const unsigned char *in, int32_t n, int32_t i) {
 // Signed, bytes from 0x80 up are below 33.
 int32_t RunSse2(const unsigned char *in, int32_t n) {
   int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  for (; n - i >= 16; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
     const __m128i literal =
         _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')),
@@ -84,7 +84,7 @@ int32_t RunSse2(const unsigned char *in, int32_t n) {
 
 QXJ_TARGET_AVX2 int32_t RunAvx2(const unsigned char *in, int32_t n) {
   int32_t i = 0;
-  for (; i + 32 <= n; i += 32) {
+  for (; n - i >= 32; i += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
     const __m256i literal = _mm256_andnot_si256(
         _mm256_cmpeq_epi8(v, _mm256_set1_epi8('=')),
@@ -98,7 +98,7 @@ QXJ_TARGET_AVX2 int32_t RunAvx2(const unsigned char *in, int32_t n) {
 
 int32_t CopiedSse2(const unsigned char *in, int32_t n) {
   int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  for (; n - i >= 16; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
     const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')),
                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
@@ -111,7 +111,7 @@ int32_t CopiedSse2(const unsigned char *in, int32_t n) {
 
 QXJ_TARGET_AVX2 int32_t CopiedAvx2(const unsigned char *in, int32_t n) {
   int32_t i = 0;
-  for (; i + 32 <= n; i += 32) {
+  for (; n - i >= 32; i += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
     const __m256i stop = _mm256_or_si256(
         _mm256_cmpeq_epi8(v, _mm256_set1_epi8('=')),
@@ -178,7 +178,7 @@ inline uint8x16_t LiteralNeon(uint8x16_t v) {
 
 int32_t RunNeon(const unsigned char *in, int32_t n) {
   int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  for (; n - i >= 16; i += 16) {
     const uint8x16_t literal = LiteralNeon(Load16(in + i));
     if (vminvq_u8(literal) == 0) return i + FirstLane(vmvnq_u8(literal));
   }
@@ -187,7 +187,7 @@ int32_t RunNeon(const unsigned char *in, int32_t n) {
 
 int32_t CopiedNeon(const unsigned char *in, int32_t n) {
   int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  for (; n - i >= 16; i += 16) {
     const uint8x16_t v = Load16(in + i);
     const uint8x16_t stop = vorrq_u8(vceqq_u8(v, vdupq_n_u8('=')),
                                      vorrq_u8(vceqq_u8(v, vdupq_n_u8('\r')),

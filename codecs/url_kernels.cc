@@ -90,8 +90,10 @@ int32_t EncodePlain(const unsigned char *in, int32_t n, int32_t options, unsigne
   return EncodeTail(in, n, 0, kEscapes[options & 3], out, out);
 }
 
-// Decodes from in[i] on to the end of the input.
-int32_t DecodeTail(const unsigned char *in, int32_t n, int32_t i, bool plus_as_space,
+// Decodes from in[i] on to the end of the input. The position is 64-bit: an escape
+// cut short by the end steps it up to n + 2, past the 32-bit range for the longest
+// inputs.
+int32_t DecodeTail(const unsigned char *in, int32_t n, int64_t i, bool plus_as_space,
                    unsigned char *p, unsigned char *out) {
   const std::array<unsigned char, 256> &plain = kPlainBytes[plus_as_space ? 1 : 0];
   while (i < n) {
@@ -201,7 +203,7 @@ int32_t EncodeSse2(const unsigned char *in, int32_t n, int32_t options, unsigned
   auto store = [](unsigned char *at, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(at), v);
   };
-  while (i + 32 <= n) {
+  while (n - i >= 32) {
     const __m128i block = load(i);
     const __m128i v = written(block);
     unsigned escapes = ~static_cast<unsigned>(_mm_movemask_epi8(Stays16(block, keep_plus, space_to_plus))) & 0xFFFF;
@@ -213,7 +215,7 @@ int32_t EncodeSse2(const unsigned char *in, int32_t n, int32_t options, unsigned
     }
     if (BitCount16(escapes) > kMaxBlockEscapes) {
       // Dense escapes are likely to go on: take a few blocks by the table unchecked.
-      const int32_t end = i + kDenseBytes < n ? i + kDenseBytes : n;
+      const int32_t end = n - i > kDenseBytes ? i + kDenseBytes : n;
       for (; i < end; ++i) p = EncodeOne(in[i], table, p);
       continue;
     }
@@ -259,7 +261,7 @@ int32_t DecodeSse2(const unsigned char *in, int32_t n, bool plus_as_space, unsig
     return _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, plus), plus_to_space));
   };
   int skip = 0;
-  for (; i + 32 <= n; i += 16) {
+  for (; n - i >= 32; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
     unsigned escapes =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, percent))) &
@@ -349,7 +351,7 @@ QXJ_TARGET_SSSE3 int32_t EncodeSsse3From(const unsigned char *in, int32_t n,
       _mm_loadu_si128(reinterpret_cast<const __m128i *>(kStayLowNibbles[options & 3].data()));
   const __m128i space_to_plus = _mm_set1_epi8(masks.space_as_plus ? -1 : 0);
   const __m128i space_xor_plus = _mm_and_si128(space_to_plus, _mm_set1_epi8(' ' ^ '+'));
-  for (; i + 16 <= n; i += 16) {
+  for (; n - i >= 16; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
     const __m128i w =
         _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), space_xor_plus));
@@ -374,7 +376,7 @@ QXJ_TARGET_AVX2 int32_t EncodeAvx2(const unsigned char *in, int32_t n,
   const __m256i space_xor_plus = _mm256_and_si256(space_to_plus, _mm256_set1_epi8(' ' ^ '+'));
   unsigned char *p = out;
   int32_t i = 0;
-  for (; i + 32 <= n; i += 32) {
+  for (; n - i >= 32; i += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
     const __m256i w = _mm256_xor_si256(
         v, _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')), space_xor_plus));
@@ -471,7 +473,7 @@ int32_t EncodeNeon(const unsigned char *in, int32_t n, int32_t options, unsigned
   const uint8x16_t space_xor_plus = vandq_u8(space_to_plus, vdupq_n_u8(' ' ^ '+'));
   unsigned char *p = out;
   int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  for (; n - i >= 16; i += 16) {
     const uint8x16_t v = Load16(in + i);
     const uint8x16_t w = veorq_u8(v, vandq_u8(vceqq_u8(v, vdupq_n_u8(' ')), space_xor_plus));
     const uint8x16_t stays = StaysNeon(v, low_table);

@@ -21,8 +21,9 @@ constexpr unsigned char kEscape = '=';
 // The byte after "=" loses 64 besides the usual 42.
 constexpr unsigned char kEscapedShift = 64 + kShift;
 
-// Decodes from in[i] on to the end of the input.
-int32_t DecodeTail(const unsigned char *in, int32_t n, int32_t i, unsigned char *p,
+// Decodes from in[i] on to the end of the input. The position is 64-bit: a final "="
+// steps it to n + 1, past the 32-bit range for the longest inputs.
+int32_t DecodeTail(const unsigned char *in, int32_t n, int64_t i, unsigned char *p,
                    unsigned char *out) {
   while (i < n) {
     if (in[i] != kEscape) {
@@ -47,10 +48,10 @@ int32_t DecodePlain(const unsigned char *in, int32_t n, unsigned char *out) {
 // on only past the bytes before the first "=", which is decoded singly.
 int32_t DecodeSse2(const unsigned char *in, int32_t n, unsigned char *out) {
   unsigned char *p = out;
-  int32_t i = 0;
+  int64_t i = 0;  // an escape at the end steps it to n + 1
   const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscape));
   const __m128i shift = _mm_set1_epi8(kShift);
-  while (i + 16 <= n) {
+  while (n - i >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_sub_epi8(v, shift));
     const unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, escape)));

@@ -144,8 +144,10 @@ REALstring SQLReplaceBooleanQXJ(REALstring SQL) {
   char quote = 0;                // the quote character of the part being read, or 0
   bool after_delimiter = true;   // the first byte counts as a word start
   int32_t run = 0;               // first input byte not yet copied
-  for (int32_t base = 0; base < n; base += 64) {
-    const int32_t len = n - base < 64 ? n - base : 64;
+  // Block starts are 64-bit: after the last block of a text within 64 bytes of the
+  // size limit, the next start would pass the largest 32-bit value.
+  for (int64_t base = 0; base < n; base += 64) {
+    const int32_t len = static_cast<int32_t>(n - base < 64 ? n - base : 64);
     const Masks m = Classify(s + base, len);
     uint64_t starts = ((m.delimiters << 1) | (after_delimiter ? 1 : 0)) & ~m.delimiters;
     after_delimiter = ((m.delimiters >> (len - 1)) & 1) != 0;
@@ -154,7 +156,7 @@ REALstring SQLReplaceBooleanQXJ(REALstring SQL) {
       candidates &= ~QuotedBytes(s + base, m.quotes, &quote);
     }
     while (candidates != 0) {
-      const int32_t p = base + std::countr_zero(candidates);
+      const int32_t p = static_cast<int32_t>(base + std::countr_zero(candidates));
       candidates &= candidates - 1;
       const int32_t after = n - p - 1;  // bytes that follow the candidate
       const char *digit = nullptr;

@@ -89,12 +89,15 @@ REALstring RemoveHTMLTagsWith(REALstring AsciiTextWithTags, REALstring Replaceme
     room = AsciiRoom(out);
     written = 0;
   };
-  // The brackets of each 64-byte block as a bit mask, taken in order.
+  // The brackets of each 64-byte block as a bit mask, taken in order. The block start
+  // is kept in 64 bits: for a text within 64 bytes of the size limit, the start after
+  // the last block lies past the largest 32-bit value.
   int32_t run_start = 0;
-  for (int32_t base = 0; base < n && tail != nullptr; base += 64) {
-    uint64_t brackets = BracketMask(in + base, n - base < 64 ? n - base : 64);
+  for (int64_t base = 0; base < n && tail != nullptr; base += 64) {
+    const int32_t left = static_cast<int32_t>(n - base < 64 ? n - base : 64);
+    uint64_t brackets = BracketMask(in + base, left);
     while (brackets != 0) {
-      const int32_t j = base + std::countr_zero(brackets);
+      const int32_t j = static_cast<int32_t>(base + std::countr_zero(brackets));
       brackets &= brackets - 1;
       emit(run_start, j);
       depth += in[j] == '<' ? 1 : -1;

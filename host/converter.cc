@@ -2,6 +2,7 @@
 // hand-written paths of utf_transcode.h, which nearly every string passes through;
 // every other pair goes to the platform's converter (system_converter.h).
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,15 @@ bool KnownEncoding(uint32_t encoding) {
 }
 
 bool Convert(std::string_view bytes, uint32_t from, uint32_t to, std::string *out) {
-  if (HandTranscodes(from, to)) return HandTranscode(bytes, from, to, out);
-  return ConvertThroughSystem(bytes, from, to, out);
+  // A result the process cannot hold (a 32-bit one has no room for 4 GiB of UTF-16)
+  // is a failed conversion, never an exception through the plugin's frames.
+  try {
+    if (HandTranscodes(from, to)) return HandTranscode(bytes, from, to, out);
+    return ConvertThroughSystem(bytes, from, to, out);
+  } catch (const std::exception &) {
+    out->clear();
+    return false;
+  }
 }
 
 }  // namespace qxjhost

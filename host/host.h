@@ -66,10 +66,14 @@ REALstring NewString(std::string_view bytes, uint32_t encoding);
 REALstring NewText(std::string_view utf8, uint32_t encoding = kEncodingUTF8);
 // A string of `length` zero bytes backed by a reserved, read-only mapping that takes no
 // memory until read: for the size limits without allocating gigabytes. Writing to it
-// (the host never does) would fault.
-REALstring NewReservedString(int32_t length, uint32_t encoding);
+// (the host never does) would fault. `head` and `tail`, when given, are the text's
+// first and last bytes (only their pages take memory); nil when they do not fit or
+// the space cannot be had.
+REALstring NewReservedString(int32_t length, uint32_t encoding, std::string_view head = {},
+                             std::string_view tail = {});
 void Release(REALstring s);  // drops one reference; nil is ignored
 std::string Bytes(REALstring s);  // the bytes as stored; "" for nil
+int32_t Length(REALstring s);     // their number, without the copy; 0 for nil
 uint32_t Encoding(REALstring s);  // 0xFFFF for nil
 int32_t References(REALstring s);
 // The text as UTF-8, through the converter (RawBytes read as Mac Roman).
@@ -82,7 +86,11 @@ bool Convert(std::string_view bytes, uint32_t from, uint32_t to, std::string *ou
 
 // --- Memory blocks and objects. A new one has one reference, owned by the caller.
 REALmemoryBlock NewMemoryBlock(std::string_view bytes);
+// A block of `size` bytes in a reserved mapping, as NewReservedString's text.
+REALmemoryBlock NewReservedMemoryBlock(int32_t size, std::string_view head = {},
+                                       std::string_view tail = {});
 std::string BlockBytes(REALmemoryBlock m);
+int32_t BlockSize(REALmemoryBlock m);  // 0 for nil
 void ReleaseObject(REALobject o);
 inline void ReleaseBlock(REALmemoryBlock m) { ReleaseObject(reinterpret_cast<REALobject>(m)); }
 

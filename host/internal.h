@@ -44,6 +44,7 @@ struct HostObject {
   unsigned char *data = nullptr;  // memory blocks: size bytes (at least one allocated)
   int32_t size = 0;
   Guard guard = Guard::kNone;     // not kNone: data is a guarded block of size bytes
+  size_t mapping = 0;  // non-zero: data is a reserved mapping of this size
 };
 
 std::mutex &RegistryMutex();

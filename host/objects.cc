@@ -8,6 +8,7 @@
 #include "host/guard_pages.h"
 #include "host/host.h"
 #include "host/internal.h"
+#include "host/reserved_pages.h"
 
 namespace qxjhost {
 namespace {
@@ -20,6 +21,7 @@ std::unordered_set<HostObject *> &Objects() {
 void FreeObject(HostObject *o) {
   if (o->message != nullptr) UnlockStringRef(Handle(o->message));
   if (o->guard != Guard::kNone) FreeGuarded(o->data, static_cast<size_t>(o->size), o->guard);
+  else if (o->mapping != 0) ReleaseZeroPages(o->data, o->mapping);
   else std::free(o->data);
   delete o;
 }
@@ -155,11 +157,41 @@ REALmemoryBlock NewMemoryBlock(std::string_view bytes) {
       MakeMemoryBlock(bytes.data(), static_cast<int32_t>(bytes.size())));
 }
 
+REALmemoryBlock NewReservedMemoryBlock(int32_t size, std::string_view head,
+                                       std::string_view tail) {
+  if (size <= 0 || head.size() > static_cast<size_t>(size) ||
+      tail.size() > static_cast<size_t>(size))
+    return nullptr;
+  const size_t mapping = static_cast<size_t>(size);
+  void *p = ReserveZeroPages(mapping);
+  if (p == nullptr) return nullptr;
+  if (!WriteIntoZeroPages(p, 0, head.data(), head.size()) ||
+      !WriteIntoZeroPages(p, mapping - tail.size(), tail.data(), tail.size())) {
+    ReleaseZeroPages(p, mapping);
+    return nullptr;
+  }
+  HostObject *o = MakeObject(ObjectKind::kMemoryBlock, "MemoryBlock");
+  if (o == nullptr) {
+    ReleaseZeroPages(p, mapping);
+    return nullptr;
+  }
+  o->data = static_cast<unsigned char *>(p);
+  o->size = size;
+  o->mapping = mapping;
+  return reinterpret_cast<REALmemoryBlock>(o);
+}
+
 std::string BlockBytes(REALmemoryBlock m) {
   if (m == nullptr) return std::string();
   HostObject *o = LiveObject(reinterpret_cast<REALobject>(m));
   if (o == nullptr || o->kind != ObjectKind::kMemoryBlock) return std::string();
   return std::string(reinterpret_cast<const char *>(o->data), static_cast<size_t>(o->size));
+}
+
+int32_t BlockSize(REALmemoryBlock m) {
+  if (m == nullptr) return 0;
+  HostObject *o = LiveObject(reinterpret_cast<REALobject>(m));
+  return o != nullptr && o->kind == ObjectKind::kMemoryBlock ? o->size : 0;
 }
 
 void ReleaseObject(REALobject o) {

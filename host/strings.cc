@@ -292,8 +292,11 @@ REALstring NewString(std::string_view bytes, uint32_t encoding) {
   return Handle(MakeString(bytes.data(), bytes.size(), encoding));
 }
 
-REALstring NewReservedString(int32_t length, uint32_t encoding) {
-  if (length < 0) return nullptr;
+REALstring NewReservedString(int32_t length, uint32_t encoding, std::string_view head,
+                             std::string_view tail) {
+  if (length < 0 || head.size() > static_cast<size_t>(length) ||
+      tail.size() > static_cast<size_t>(length))
+    return nullptr;
   auto *h = new (std::nothrow) HostString();
   if (h == nullptr) return nullptr;
   const Guard guard = config().guard;
@@ -310,16 +313,21 @@ REALstring NewReservedString(int32_t length, uint32_t encoding) {
     return nullptr;
   }
   unsigned char *guard_page = guard == Guard::kAfter ? p + pages * page : p;
-  if (guard != Guard::kNone && !ForbidPages(guard_page, page)) {
+  unsigned char *buffer = guard == Guard::kNone    ? p
+                          : guard == Guard::kAfter ? guard_page - used
+                                                   : p + page - 1;
+  const size_t text = static_cast<size_t>(buffer - p) + 1;
+  if ((guard != Guard::kNone && !ForbidPages(guard_page, page)) ||
+      !WriteIntoZeroPages(p, text, head.data(), head.size()) ||
+      !WriteIntoZeroPages(p, text + static_cast<size_t>(length) - tail.size(), tail.data(),
+                          tail.size())) {
     ReleaseZeroPages(p, size);
     delete h;
     return nullptr;
   }
   h->allocation = p;
   h->mapping = size;
-  h->buffer = guard == Guard::kNone    ? p
-              : guard == Guard::kAfter ? guard_page - used
-                                       : p + page - 1;
+  h->buffer = buffer;
   h->record.references = 1;
   h->record.storage = h->buffer;
   h->record.reserved = 0;
@@ -346,6 +354,12 @@ std::string Bytes(REALstring s) {
   if (s == nullptr) return std::string();
   HostString *h = LiveString(s);
   return h != nullptr ? std::string(Text(h)) : std::string();
+}
+
+int32_t Length(REALstring s) {
+  if (s == nullptr) return 0;
+  HostString *h = LiveString(s);
+  return h != nullptr ? h->record.length : 0;
 }
 
 uint32_t Encoding(REALstring s) {

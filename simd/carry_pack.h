@@ -46,13 +46,14 @@ QXJ_TARGET_SSSE3 inline unsigned char *CarryPackBlock16(const D &d, const unsign
   return StorePacked16(decoded, ~drop, p);
 }
 
-// Blocks of sixteen from in + i on while they and their reach lie within n; advances i
+// Blocks of sixteen from in + i on while they and their reach lie within n (measured
+// as what is left, which cannot pass the 32-bit range as i + 16 can); advances i
 // and returns the output position. The output never runs ahead of the input.
 template <class D>
 QXJ_TARGET_SSSE3 inline unsigned char *CarryPack16(const D &d, const unsigned char *in,
                                                    int32_t n, int32_t &i, unsigned &carry,
                                                    unsigned char *p) {
-  for (; i + 16 + D::kReach <= n; i += 16) p = CarryPackBlock16(d, in + i, carry, p);
+  for (; n - i >= 16 + D::kReach; i += 16) p = CarryPackBlock16(d, in + i, carry, p);
   return p;
 }
 
@@ -61,7 +62,7 @@ template <class D>
 QXJ_TARGET_AVX2 inline unsigned char *CarryPack32(const D &d, const unsigned char *in,
                                                   int32_t n, int32_t &i, unsigned &carry,
                                                   unsigned char *p) {
-  for (; i + 32 + D::kReach <= n; i += 32) {
+  for (; n - i >= 32 + D::kReach; i += 32) {
     const __m256i v = Load32(in + i);
     const __m256i marks = d.Marks32(v);
     const __m256i plain = d.Plain32(v);
@@ -107,7 +108,7 @@ inline unsigned char *CarryPackBlock16(const D &d, const unsigned char *at, unsi
 template <class D>
 inline unsigned char *CarryPack16(const D &d, const unsigned char *in, int32_t n, int32_t &i,
                                   unsigned &carry, unsigned char *p) {
-  for (; i + 16 + D::kReach <= n; i += 16) p = CarryPackBlock16(d, in + i, carry, p);
+  for (; n - i >= 16 + D::kReach; i += 16) p = CarryPackBlock16(d, in + i, carry, p);
   return p;
 }
 #endif

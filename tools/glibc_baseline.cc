@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <pthread.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -82,6 +83,8 @@ int qxj_old_lxstat64(int layout, const char *path, struct stat64 *st);
 QXJ_OLD(qxj_old_lxstat64, __lxstat64, QXJ_STAT64_VERSION);
 int qxj_old_fxstat64(int layout, int fd, struct stat64 *st);
 QXJ_OLD(qxj_old_fxstat64, __fxstat64, QXJ_STAT64_VERSION);
+int qxj_old_fcntl(int fd, int command, ...);
+QXJ_OLD(qxj_old_fcntl, fcntl, QXJ_GLIBC_FIRST);
 
 // Start-up. A program linked with glibc 2.34 or later leaves running its constructors
 // to the C library, which older ones do not do: they run the function handed to them.
@@ -145,6 +148,18 @@ int __wrap_lstat64(const char *path, struct stat64 *st) {
 }
 int __wrap_fstat64(int fd, struct stat64 *st) {
   return qxj_old_fxstat64(QXJ_STAT_LAYOUT, fd, st);
+}
+
+// File descriptors: on i386, glibc 2.28 gave fcntl a new version (64-bit file
+// offsets in lock records). The plugin loader only duplicates descriptors, which both
+// versions do alike; the argument is passed on as the C library reads it, a pointer's
+// width.
+int __wrap_fcntl(int fd, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  void *argument = va_arg(arguments, void *);
+  va_end(arguments);
+  return qxj_old_fcntl(fd, command, argument);
 }
 
 // Random bytes for std::random_device, which qxj does not use but links (2.25, 2.36):

@@ -1,9 +1,12 @@
 // Linked as qxj is (tools/glibc_baseline.cc and its wrapped references), this program
 // uses each redirected piece once and says which misbehaves: constructors run at
 // start-up, an exception finds its handler through the unwinder, thread_local objects
-// are destroyed when their thread ends, file status, library loading and random_device.
+// are destroyed when their thread ends, file status, descriptor duplication, library
+// loading and random_device.
 // Exit status 0 when all work.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -67,6 +70,13 @@ int main(int, char **argv) {
   self.read(magic, sizeof magic);
   Check(self.good() && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F',
         "std::ifstream reads this program");
+
+  const int root = open("/", O_RDONLY);
+  const int moved = root < 0 ? -1 : fcntl(root, F_DUPFD_CLOEXEC, root + 10);
+  Check(moved >= root + 10 && (fcntl(moved, F_GETFD) & FD_CLOEXEC) != 0,
+        "fcntl moves a descriptor up, closed on exec");
+  if (moved >= 0) close(moved);
+  if (root >= 0) close(root);
 
   void *libm = dlopen("libm.so.6", RTLD_NOW);
   Check(libm != nullptr && dlsym(libm, "cos") != nullptr, "dlopen and dlsym find cos");
