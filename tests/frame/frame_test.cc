@@ -159,23 +159,24 @@ TEST_F(FrameTest, MemoryBlockView) {
 
 // --- Text view -------------------------------------------------------------------
 
-TEST_F(FrameTest, TextViewOfNilIsEmptyAtOnce) {
-  const int64_t calls = qxjhost::CallCount("REALGetStringEncoding");
-  qxj::rbText text(nullptr);
-  EXPECT_EQ(text.LengthWChar(), 0);
-  EXPECT_EQ(text.GetWChar(), qxj::EmptyBufferUInt32);
-  EXPECT_EQ(text.UTF8Length(), 0);
-  EXPECT_EQ(text.UTF8()[0], 0);
-  EXPECT_EQ(qxjhost::CallCount("REALGetStringEncoding"), calls);
-}
-
-TEST_F(FrameTest, TextViewOfNilCallsNothingOnItsWayOut) {
-  const int64_t unlocks = qxjhost::CallCount("REALUnlockString");
+TEST_F(FrameTest, TextViewOfNilIsEmptyAtOnceAndCallsNothing) {
+  auto calls = [] {
+    int64_t n = 0;
+    for (const char *name : {"REALGetStringEncoding", "REALLockString", "REALUnlockString",
+                             "PluginGetStringData", "REALConvertString"})
+      n += qxjhost::CallCount(name);
+    return n;
+  };
+  const int64_t before = calls();
   {
     qxj::rbText text(nullptr);
-    EXPECT_EQ(text.ASCIILength() + text.UTF8Length() + text.UTF16Length(), 0);
+    EXPECT_EQ(text.LengthWChar(), 0);
+    EXPECT_EQ(text.GetWChar(), qxj::EmptyBufferUInt32);
+    EXPECT_EQ(text.UTF8Length(), 0);
+    EXPECT_EQ(text.UTF8()[0], 0);
+    EXPECT_EQ(text.ASCIILength() + text.UTF16Length(), 0);
   }
-  EXPECT_EQ(qxjhost::CallCount("REALUnlockString"), unlocks);
+  EXPECT_EQ(calls(), before);  // the way out included
 }
 
 TEST_F(FrameTest, RawBytesAreReadAsMacRoman) {
