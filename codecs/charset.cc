@@ -47,7 +47,7 @@ REALstring EncodingTo(REALstring s) {
   static constexpr const std::array<uint8_t, 65536> &kIndex = kByteIndex.bytes;
   rbText text(s);
   int32_t length, stored_units;
-  if (const unsigned char *in = text.DecidingUTF8(&length, &stored_units))
+  if (const unsigned char *in = text.StoredUTF8(&length, &stored_units))
     return EncodingFromUTF8(kByteIndex, in, length, stored_units);
   const int32_t n = text.UTF16Length();
   if (n == 0 || 2 * static_cast<int64_t>(n) > kMaxAllocation) return nullptr;

@@ -151,7 +151,7 @@ REALstring EncodingToHTML(REALstring s) {
   if (s == nullptr) return nullptr;
   qxj::rbText text(s);
   int32_t stored_bytes = 0, stored_units = 0;
-  if (const unsigned char *stored = text.DecidingUTF8(&stored_bytes, &stored_units))
+  if (const unsigned char *stored = text.StoredUTF8(&stored_bytes, &stored_units))
     return EncodeFromUtf8(stored, stored_bytes, stored_units);
   const int32_t n = text.UTF16Length();
   const uint16_t *units = text.UTF16();
@@ -189,7 +189,7 @@ REALstring DecodingToHTML(REALstring s) {
   const bool utf8_results = qxj::BuildsUTF8Directly();
   int32_t stored_bytes = 0, stored_units = 0;
   const unsigned char *stored =
-      utf8_results ? text.DecidingUTF8(&stored_bytes, &stored_units) : nullptr;
+      utf8_results ? text.StoredUTF8(&stored_bytes, &stored_units) : nullptr;
   bool done = false;
   if (stored != nullptr) {
     REALstring result = DecodeToUtf8(stored_units, qxj::DecodeReferencesUtf8Bound(stored_bytes),

@@ -3,12 +3,13 @@
 #include "frame/byte_view.h"
 
 #include "frame/host_api.h"
+#include "frame/host_versions.h"
 
 namespace qxj {
 
 rbData::rbData(REALstring s) {
   if (s == nullptr) return;
-  if (HostVersion() >= 2013.0) {
+  if (HostVersion() >= kUnitDataVersion) {
     owns_string_data_ = REALGetStringData(s, kEncodingRawBytes, &string_data_);
     if (owns_string_data_ != RecordOwner::kNone && string_data_.data != nullptr) {
       data_ = static_cast<const unsigned char *>(string_data_.data);

@@ -10,6 +10,7 @@
 #include "frame/limits.h"
 #include "frame/string_builder.h"
 #include "frame/host_api.h"
+#include "frame/host_versions.h"
 #include "simd/utf_transcode.h"
 
 namespace qxj {
@@ -19,7 +20,16 @@ const uint32_t EmptyBufferUInt32[4] = {};
 
 namespace {
 
+constexpr uint16_t kByteOrderMark = 0xFEFF;
+constexpr uint16_t kSwappedByteOrderMark = 0xFFFE;
+
 const char *EmptyBytes() { return reinterpret_cast<const char *>(EmptyBufferUInt16); }
+
+// The host version from which the string-data service hands out a form in `encoding`;
+// below it the form comes from the converter.
+double ServiceVersion(uint32_t encoding) {
+  return encoding == kEncodingUTF16 ? kUnitDataVersion : kTextDataVersion;
+}
 
 // The text of a string read in place, as an older host lays it out.
 void ReadInPlace(REALstring s, const char **data, int32_t *length) {
@@ -28,25 +38,25 @@ void ReadInPlace(REALstring s, const char **data, int32_t *length) {
   *length = record->length > 0 ? record->length : 0;
 }
 
-// Where a form is made at `threshold` from the string-data service and below it by
-// the converter, whether that way reaches the host's converter at all: the service
-// converts inside the host; without it the plugin's own copy and the older hosts'
-// views convert through "REALConvertString". Only then is the host's answer the
-// conversion of the stored bytes, and so what the view may make itself. Whether that
-// converter works is not asked: a form made here needs none, and a call that reads two
-// texts goes the host's way for both once one is refused (MakeTogether).
-bool ReachesConverter(double threshold) {
-  if (HostVersion() >= threshold && host::PluginGetStringData() != nullptr) return true;
+// Whether the host's way to the form in `encoding` reaches its converter at all: the
+// string-data service converts inside the host; without it the plugin's own copy and
+// the older hosts' views convert through "REALConvertString". Only then is the host's
+// answer the conversion of the stored bytes, and so what the view may make itself.
+// Whether that converter works is not asked: a form made here needs none, and a call
+// that reads two texts goes the host's way for both once one is refused (MakeTogether).
+bool ReachesConverter(uint32_t encoding) {
+  if (HostVersion() >= ServiceVersion(encoding) && host::PluginGetStringData() != nullptr)
+    return true;
   return host::REALConvertString() != nullptr;
 }
 
-// A string's stored bytes, read as a view at `threshold` reads its text: through the
-// string-data service from the threshold up, in place below it. The record, if any,
-// is released with the object unless a view keeps it.
+// A string's stored bytes, read the way the form in `encoding` reads its text: through
+// the string-data service where that form comes from it, in place otherwise. The
+// record, if any, is released with the object unless a form keeps it.
 class StoredBytes {
  public:
-  StoredBytes(REALstring s, double threshold) {
-    if (HostVersion() >= threshold) {
+  StoredBytes(REALstring s, uint32_t encoding) {
+    if (HostVersion() >= ServiceVersion(encoding)) {
       owner_ = REALGetStringData(s, kEncodingRawBytes, &record_);
       if (owner_ == RecordOwner::kNone || record_.data == nullptr) return;
       data_ = static_cast<const unsigned char *>(record_.data);
@@ -64,7 +74,7 @@ class StoredBytes {
   // Null when the host gave no bytes.
   const unsigned char *data() const { return data_; }
   int32_t length() const { return length_; }
-  // Hands the record to a view that points into it.
+  // Hands the record to a form that points into it.
   void Keep(REALstringData *record, RecordOwner *owner) {
     *record = record_;
     *owner = owner_;
@@ -78,24 +88,36 @@ class StoredBytes {
   int32_t length_ = 0;
 };
 
-// A byte-order mark, or the swapped one, first: the host's converter decides whether
-// it stays, so such text is left to it.
-bool StartsWithMark(const uint16_t *units, int32_t n) {
-  return n >= 1 && (units[0] == 0xFEFF || units[0] == 0xFFFE);
+// A text whose UTF-16 form would start with a byte-order mark, or the swapped one, is
+// left to the host's converter, which decides whether the mark stays.
+bool IsByteOrderMark(uint16_t first_unit) {
+  return first_unit == kByteOrderMark || first_unit == kSwappedByteOrderMark;
 }
 
-// A block of `size` bytes, or null when it is too large or memory runs out. Not
-// zero-filled: the forms write every byte they hold and their terminators themselves,
-// and on megabytes the filling would cost as much as the conversion.
-void *Block(int64_t size) {
+// A block of `size` bytes, or null when it is too large or memory runs out. Every
+// block a form takes comes from here, uninitialised: the form writes each byte it
+// hands out, its terminators included. Filling it with zeros first would be a second
+// pass over it (on megabytes as long as the conversion), over blocks sized by a bound
+// (3 bytes per unit) beyond what is ever used.
+void *NewBlock(int64_t size) {
   return size <= kMaxAllocation ? std::malloc(static_cast<size_t>(size)) : nullptr;
+}
+
+// `bytes` bytes of `data` followed by 4 zero bytes (a terminator for every form but
+// UTF-32), in a block the caller frees; null when memory runs out.
+void *TerminatedCopy(const void *data, int64_t bytes) {
+  unsigned char *copy = static_cast<unsigned char *>(NewBlock(bytes + 4));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, data, static_cast<size_t>(bytes));
+  std::memset(copy + bytes, 0, 4);
+  return copy;
 }
 
 // The UTF-8 form of `units` UTF-16 units at `data`, followed by 4 zero bytes, in a
 // block the caller frees; null, with nothing held, when a unit is an unpaired
 // surrogate or memory runs out. *written is the form's length in bytes.
 char *Utf8CopyOfUnits(const unsigned char *data, int32_t units, int32_t *written) {
-  unsigned char *bytes = static_cast<unsigned char *>(Block(Utf16ToUtf8Bound(units) + 4));
+  unsigned char *bytes = static_cast<unsigned char *>(NewBlock(Utf16ToUtf8Bound(units) + 4));
   if (bytes == nullptr) return nullptr;
   *written = Utf16ToUtf8(reinterpret_cast<const uint16_t *>(data), units, bytes);
   if (*written < 0) {
@@ -108,8 +130,14 @@ char *Utf8CopyOfUnits(const unsigned char *data, int32_t units, int32_t *written
 
 }  // namespace
 
-rbText::rbText(REALstring s) {
-  Clear();
+rbText::rbText(REALstring s)
+    : base_(nullptr),
+      base_encoding_(kEncodingRawBytes),
+      base_is_borrowed_(false),
+      refused_(false),
+      own_forms_(false) {
+  // Without an argument every form is made, empty, and no host call is ever made.
+  ClearForms(s == nullptr ? 0 : -1);
   if (s == nullptr) return;
   REALGetStringEncodingFn get_encoding = host::REALGetStringEncoding();
   if (get_encoding != nullptr && get_encoding(s) == kEncodingRawBytes) {
@@ -125,119 +153,95 @@ rbText::rbText(REALstring s) {
     else base_is_borrowed_ = true;
     if (get_encoding != nullptr && FastPathsEnabled()) base_encoding_ = get_encoding(s);
   }
-  ascii_length_ = utf8_length_ = utf16_length_ = utf32_length_ = -1;
 }
 
 rbText::~rbText() {
-  if (!base_is_borrowed_) host::UnlockString(base_);
+  if (base_ != nullptr && !base_is_borrowed_) host::UnlockString(base_);
   ReleaseForms();
-  Clear();
 }
 
-// Inlined: the constructor and destructor run on every call.
+// Inlined: the constructor and destructor run on every call, and on short text most
+// forms hold nothing.
+[[gnu::always_inline]] inline void rbText::Release(Hold *hold) {
+  if (hold->converted != nullptr) host::UnlockString(hold->converted);
+  if (hold->record_owner != RecordOwner::kNone) ReleaseStringData(&hold->record, hold->record_owner);
+  if (hold->block != nullptr) std::free(hold->block);
+}
+
 [[gnu::always_inline]] inline void rbText::ReleaseForms() {
-  host::UnlockString(converted_ascii_);
-  host::UnlockString(converted_utf8_);
-  host::UnlockString(converted_utf16_);
-  ReleaseStringData(&record_ascii_, owner_ascii_);
-  ReleaseStringData(&record_utf8_, owner_utf8_);
-  ReleaseStringData(&record_utf16_, owner_utf16_);
-  ReleaseStringData(&record_stored_, owner_stored_);
-  std::free(owned_ascii_);
-  std::free(owned_utf8_);
-  std::free(owned_utf16_);
-  std::free(owned_utf32_);
+  Release(&ascii_.hold);
+  Release(&utf8_.hold);
+  Release(&utf16_.hold);
+  Release(&utf32_.hold);
+  Release(&stored_utf8_.hold);
 }
 
-void rbText::Clear() {
-  base_ = nullptr;
-  base_is_borrowed_ = false;
-  base_encoding_ = kEncodingRawBytes;
-  refused_ = false;
-  ClearForms();
-}
-
-[[gnu::always_inline]] inline void rbText::ClearForms() {
+[[gnu::always_inline]] inline void rbText::ClearForms(int32_t length) {
   own_forms_ = false;
-  converted_ascii_ = converted_utf8_ = converted_utf16_ = nullptr;
-  ascii_length_ = utf8_length_ = utf16_length_ = utf32_length_ = 0;
-  ascii_ = utf8_ = EmptyBytes();
-  utf16_ = EmptyBufferUInt16;
-  utf32_ = EmptyBufferUInt32;
-  owned_ascii_ = owned_utf8_ = nullptr;
-  owned_utf16_ = nullptr;
-  owned_utf32_ = nullptr;
-  record_ascii_ = record_utf8_ = record_utf16_ = record_stored_ = REALstringData{};
-  owner_ascii_ = owner_utf8_ = owner_utf16_ = owner_stored_ = RecordOwner::kNone;
-  deciding_ = 0;
-  stored_ = nullptr;
-  stored_length_ = stored_units_ = 0;
+  ascii_ = {EmptyBytes(), length, {}};
+  utf8_ = {EmptyBytes(), length, {}};
+  utf16_ = {EmptyBufferUInt16, length, {}};
+  utf32_ = {EmptyBufferUInt32, length, {}};
+  stored_utf8_ = {nullptr, -1, {}};
+  stored_units_ = 0;
 }
 
-// Fetches the base string's text in `encoding`, from the string-data service on hosts
-// from `threshold` up and through the converter (read in place) below it.
-void rbText::Fetch(uint32_t encoding, double threshold, const char **data, int32_t *bytes,
-                   REALstring *converted, REALstringData *record, RecordOwner *owner) {
+void rbText::Fetch(uint32_t encoding, Hold *hold, const char **data, int32_t *bytes) {
   *data = EmptyBytes();
   *bytes = 0;
   if (base_ == nullptr) return;
-  if (HostVersion() >= threshold) {
-    *owner = REALGetStringData(base_, encoding, record, &refused_);
-    if (*owner != RecordOwner::kNone && record->data != nullptr) {
-      *data = static_cast<const char *>(record->data);
-      *bytes = record->length > 0 ? record->length : 0;
+  if (HostVersion() >= ServiceVersion(encoding)) {
+    hold->record_owner = REALGetStringData(base_, encoding, &hold->record, &refused_);
+    if (hold->record_owner != RecordOwner::kNone && hold->record.data != nullptr) {
+      *data = static_cast<const char *>(hold->record.data);
+      *bytes = hold->record.length > 0 ? hold->record.length : 0;
     }
     return;
   }
   if (REALConvertStringFn convert = host::REALConvertString()) {
-    *converted = convert(base_, encoding);
-    if (*converted != nullptr) ReadInPlace(*converted, data, bytes);
+    hold->converted = convert(base_, encoding);
+    if (hold->converted != nullptr) ReadInPlace(hold->converted, data, bytes);
     else refused_ = true;
   }
 }
 
-void rbText::ConvertBytes(uint32_t encoding, const char **data, int32_t *length,
-                          REALstring *converted, char **owned, REALstringData *record,
-                          RecordOwner *owner) {
-  Fetch(encoding, 2012.0, data, length, converted, record, owner);
-  if (*length == 0 || (*data)[*length] == 0) return;
-  // The host's text is not followed by a zero: give the view its own terminated copy.
-  const int64_t size = static_cast<int64_t>(*length) + 4;
-  char *copy = size <= kMaxAllocation ? static_cast<char *>(std::calloc(size, 1)) : nullptr;
+void rbText::FetchBytes(uint32_t encoding, Form<char> *form) {
+  Fetch(encoding, &form->hold, &form->data, &form->length);
+  const int32_t n = form->length;
+  if (n == 0 || form->data[n] == 0) return;
+  // The host's text is not followed by a zero: give the form its own terminated copy.
+  char *copy = static_cast<char *>(TerminatedCopy(form->data, n));
   if (copy == nullptr) {
-    *data = EmptyBytes();
-    *length = 0;
+    form->data = EmptyBytes();
+    form->length = 0;
     return;
   }
-  std::memcpy(copy, *data, *length);
-  *owned = copy;
-  *data = copy;
+  form->hold.block = copy;
+  form->data = copy;
 }
 
 // All-ASCII text is its own ASCII form: UTF-8 bytes as they are (in place where a
 // zero follows them), UTF-16 units narrowed, which is what their UTF-8 form is when it
 // has one byte per unit.
-bool rbText::ASCIIFromStored() {
+bool rbText::MadeASCIIFromStored() {
   if (base_encoding_ != kEncodingUTF8 && base_encoding_ != kEncodingUTF16) return false;
-  if (!ReachesConverter(2012.0)) return false;
-  StoredBytes stored(base_, 2012.0);
+  if (!ReachesConverter(kEncodingASCII)) return false;
+  StoredBytes stored(base_, kEncodingASCII);
   const int32_t n = stored.length();
   if (stored.data() == nullptr || n < 1) return false;
   if (base_encoding_ == kEncodingUTF8) {
     if (!IsAsciiBytes(stored.data(), n)) return false;
     if (stored.data()[n] == 0) {
-      stored.Keep(&record_ascii_, &owner_ascii_);
-      ascii_ = reinterpret_cast<const char *>(stored.data());
-      ascii_length_ = n;
+      stored.Keep(&ascii_.hold.record, &ascii_.hold.record_owner);
+      ascii_.data = reinterpret_cast<const char *>(stored.data());
+      ascii_.length = n;
       return true;
     }
-    char *copy = static_cast<char *>(Block(static_cast<int64_t>(n) + 4));
+    char *copy = static_cast<char *>(TerminatedCopy(stored.data(), n));
     if (copy == nullptr) return false;
-    std::memcpy(copy, stored.data(), static_cast<size_t>(n));
-    std::memset(copy + n, 0, 4);
-    owned_ascii_ = copy;
-    ascii_ = copy;
-    ascii_length_ = n;
+    ascii_.hold.block = copy;
+    ascii_.data = copy;
+    ascii_.length = n;
     return true;
   }
   if (n % 2 != 0) return false;
@@ -250,78 +254,76 @@ bool rbText::ASCIIFromStored() {
     std::free(bytes);
     return false;
   }
-  owned_ascii_ = bytes;
-  ascii_ = owned_ascii_;
-  ascii_length_ = written;
+  ascii_.hold.block = bytes;
+  ascii_.data = bytes;
+  ascii_.length = written;
   return true;
 }
 
-bool rbText::UTF8FromStored() {
-  if (base_encoding_ != kEncodingUTF16 || !ReachesConverter(2012.0)) return false;
-  StoredBytes stored(base_, 2012.0);
+bool rbText::MadeUTF8FromStored() {
+  if (base_encoding_ != kEncodingUTF16 || !ReachesConverter(kEncodingUTF8)) return false;
+  StoredBytes stored(base_, kEncodingUTF8);
   const int32_t n = stored.length();
   // An odd byte at the end is a broken unit, for the host to deal with.
   if (stored.data() == nullptr || n < 2 || n % 2 != 0) return false;
   const int32_t units = n / 2;
   uint16_t first;
   std::memcpy(&first, stored.data(), 2);
-  if (StartsWithMark(&first, 1)) return false;
+  if (IsByteOrderMark(first)) return false;
   int32_t written = 0;
   char *bytes = Utf8CopyOfUnits(stored.data(), units, &written);
   if (bytes == nullptr) return false;
-  owned_utf8_ = bytes;
-  utf8_ = owned_utf8_;
-  utf8_length_ = written;
+  utf8_.hold.block = bytes;
+  utf8_.data = bytes;
+  utf8_.length = written;
   return true;
 }
 
-bool rbText::UTF16FromStored() {
-  if (base_encoding_ != kEncodingUTF8 || !ReachesConverter(2013.0)) return false;
-  StoredBytes stored(base_, 2013.0);
+bool rbText::MadeUTF16FromStored() {
+  if (base_encoding_ != kEncodingUTF8 || !ReachesConverter(kEncodingUTF16)) return false;
+  StoredBytes stored(base_, kEncodingUTF16);
   const int32_t n = stored.length();
   if (stored.data() == nullptr || n < 1) return false;
   // One unit per byte at most, and a zero unit after them.
   const int64_t room = Utf8ToUtf16Bound(n) + 1;
-  uint16_t *units = room <= kInlineUnits ? inline_utf16_ : static_cast<uint16_t *>(Block(2 * room));
+  uint16_t *units =
+      room <= kInlineUnits ? inline_utf16_ : static_cast<uint16_t *>(NewBlock(2 * room));
   if (units == nullptr) return false;
   const int32_t written = Utf8ToUtf16(stored.data(), n, units);
-  if (written < 0 || StartsWithMark(units, written)) {
+  if (written < 0 || (written >= 1 && IsByteOrderMark(units[0]))) {
     if (units != inline_utf16_) std::free(units);
     return false;
   }
   units[written] = 0;
-  if (units != inline_utf16_) owned_utf16_ = units;
-  utf16_ = units;
-  utf16_length_ = written;
+  if (units != inline_utf16_) utf16_.hold.block = units;
+  utf16_.data = units;
+  utf16_.length = written;
   return true;
 }
 
-// The same test UTF16FromStored makes, without making the units: a caller that can
-// work on the bytes themselves then never pays for the UTF-16 copy.
-const unsigned char *rbText::DecidingUTF8(int32_t *length, int32_t *units) {
-  if (deciding_ == 0) {
-    deciding_ = -1;
-    if (base_encoding_ == kEncodingUTF8 && ReachesConverter(2013.0)) {
-      StoredBytes stored(base_, 2013.0);
+// The same test MadeUTF16FromStored makes, without making the units: a caller that
+// can work on the bytes themselves then never pays for the UTF-16 copy.
+const unsigned char *rbText::StoredUTF8(int32_t *length, int32_t *units) {
+  if (stored_utf8_.length < 0) {
+    stored_utf8_.length = 0;
+    if (base_encoding_ == kEncodingUTF8 && ReachesConverter(kEncodingUTF16)) {
+      StoredBytes stored(base_, kEncodingUTF16);
       const unsigned char *b = stored.data();
       const int32_t n = stored.length();
-      // U+FEFF or U+FFFE first: the mark is the converter's to keep or drop.
-      const bool mark = n >= 3 && b[0] == 0xEF &&
-                        ((b[1] == 0xBB && b[2] == 0xBF) || (b[1] == 0xBF && b[2] == 0xBE));
-      const int32_t count = b != nullptr && n >= 1 && !mark ? Utf8ToUtf16Length(b, n) : -1;
-      if (count >= 0) {
-        stored.Keep(&record_stored_, &owner_stored_);
-        stored_ = b;
-        stored_length_ = n;
+      const int32_t count = b != nullptr && n >= 1 ? Utf8ToUtf16Length(b, n) : -1;
+      // Valid and not empty, so the first character's bytes are all there to read.
+      if (count >= 0 && !IsByteOrderMark(ReadUtf8Character(b).units[0])) {
+        stored.Keep(&stored_utf8_.hold.record, &stored_utf8_.hold.record_owner);
+        stored_utf8_.data = b;
+        stored_utf8_.length = n;
         stored_units_ = count;
-        deciding_ = 1;
         own_forms_ = true;
       }
     }
   }
-  *length = deciding_ > 0 ? stored_length_ : 0;
-  *units = deciding_ > 0 ? stored_units_ : 0;
-  return deciding_ > 0 ? stored_ : nullptr;
+  *length = stored_utf8_.length;
+  *units = stored_units_;
+  return stored_utf8_.data;
 }
 
 void rbText::UseHostOnly() {
@@ -329,8 +331,7 @@ void rbText::UseHostOnly() {
   base_encoding_ = kEncodingRawBytes;
   if (!own_forms_) return;
   ReleaseForms();
-  ClearForms();
-  ascii_length_ = utf8_length_ = utf16_length_ = utf32_length_ = -1;
+  ClearForms(-1);
 }
 
 void RemakeTheHostsWay(rbText &a, rbText &b, int32_t (rbText::*form)()) {
@@ -340,87 +341,79 @@ void RemakeTheHostsWay(rbText &a, rbText &b, int32_t (rbText::*form)()) {
   (b.*form)();
 }
 
-void rbText::ConvertASCII() {
-  if (ASCIIFromStored()) {
+void rbText::MakeASCII() {
+  if (MadeASCIIFromStored()) {
     own_forms_ = true;
     return;
   }
-  ConvertBytes(kEncodingASCII, &ascii_, &ascii_length_, &converted_ascii_, &owned_ascii_,
-               &record_ascii_, &owner_ascii_);
+  FetchBytes(kEncodingASCII, &ascii_);
 }
 
-void rbText::ConvertUTF8() {
-  if (UTF8FromStored()) {
+void rbText::MakeUTF8() {
+  if (MadeUTF8FromStored()) {
     own_forms_ = true;
     return;
   }
-  ConvertBytes(kEncodingUTF8, &utf8_, &utf8_length_, &converted_utf8_, &owned_utf8_,
-               &record_utf8_, &owner_utf8_);
+  FetchBytes(kEncodingUTF8, &utf8_);
 }
 
-void rbText::ConvertUTF16() {
-  if (UTF16FromStored()) {
+void rbText::MakeUTF16() {
+  if (MadeUTF16FromStored()) {
     own_forms_ = true;
     return;
   }
   const char *data;
   int32_t bytes;
-  Fetch(kEncodingUTF16, 2013.0, &data, &bytes, &converted_utf16_, &record_utf16_,
-        &owner_utf16_);
+  Fetch(kEncodingUTF16, &utf16_.hold, &data, &bytes);
   int32_t n = bytes / 2;
   const uint16_t *units = EmptyBufferUInt16;
   if (n > 0) {
     uint16_t next;
     std::memcpy(&next, data + 2 * static_cast<int64_t>(n), 2);
     // The host's units are not guaranteed to be aligned or followed by a zero unit;
-    // either way the view gets its own terminated, aligned copy.
+    // either way the form gets its own terminated, aligned copy.
     if (next == 0 && reinterpret_cast<uintptr_t>(data) % alignof(uint16_t) == 0) {
       units = reinterpret_cast<const uint16_t *>(data);
     } else {
-      const int64_t size = 2 * static_cast<int64_t>(n) + 4;
-      uint16_t *copy =
-          size <= kMaxAllocation ? static_cast<uint16_t *>(std::calloc(size, 1)) : nullptr;
+      uint16_t *copy = static_cast<uint16_t *>(TerminatedCopy(data, 2 * static_cast<int64_t>(n)));
       if (copy == nullptr) {
         n = 0;
       } else {
-        std::memcpy(copy, data, 2 * static_cast<size_t>(n));
-        owned_utf16_ = copy;
+        utf16_.hold.block = copy;
         units = copy;
       }
     }
   }
   if (n == 0) units = EmptyBufferUInt16;
-  // Byte-order marks: one 0xFEFF, then one 0xFFFE, each checked once in this order.
-  if (n >= 1 && units[0] == 0xFEFF) {
+  // Byte-order marks: one 0xFEFF, then one 0xFFFE, each dropped once in this order.
+  if (n >= 1 && units[0] == kByteOrderMark) {
     ++units;
     --n;
   }
-  if (n >= 1 && units[0] == 0xFFFE) {
+  if (n >= 1 && units[0] == kSwappedByteOrderMark) {
     ++units;
     --n;
   }
-  utf16_ = units;
-  utf16_length_ = n;
+  utf16_.data = units;
+  utf16_.length = n;
 }
 
-void rbText::ConvertUTF32() {
+void rbText::MakeUTF32() {
   const uint16_t *units = UTF16();
-  const int32_t n = utf16_length_;
-  utf32_ = EmptyBufferUInt32;
-  utf32_length_ = 0;
+  const int32_t n = utf16_.length;
+  utf32_.data = EmptyBufferUInt32;
+  utf32_.length = 0;
   if (n < 1) return;
-  const int64_t size = 4 * static_cast<int64_t>(n) + 16;
-  if (size > kMaxAllocation) return;
-  uint32_t *wide = n + 4 <= kInlineUnits ? inline_utf32_ : static_cast<uint32_t *>(std::calloc(size, 1));
+  // Each unit widened, then four zero units.
+  uint32_t *wide = n + 4 <= kInlineUnits
+                       ? inline_utf32_
+                       : static_cast<uint32_t *>(NewBlock(4 * static_cast<int64_t>(n) + 16));
   if (wide == nullptr) return;
   for (int32_t i = 0; i < n; ++i) wide[i] = units[i];
-  if (wide == inline_utf32_) {
-    for (int32_t i = n; i < n + 4; ++i) wide[i] = 0;
-  } else {
-    owned_utf32_ = wide;
-  }
-  utf32_ = wide;
-  utf32_length_ = n;
+  for (int32_t i = n; i < n + 4; ++i) wide[i] = 0;
+  if (wide != inline_utf32_) utf32_.hold.block = wide;
+  utf32_.data = wide;
+  utf32_.length = n;
 }
 
 }  // namespace qxj

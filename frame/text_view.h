@@ -32,24 +32,27 @@ class rbText {
   rbText(const rbText &) = delete;
   rbText &operator=(const rbText &) = delete;
 
-  void ConvertASCII();
-  void ConvertUTF8();
-  void ConvertUTF16();
+  // Make the form of that name, once: asking again, or reading it, does nothing more.
+  void ConvertASCII() { if (ascii_.length < 0) MakeASCII(); }
+  void ConvertUTF8() { if (utf8_.length < 0) MakeUTF8(); }
+  void ConvertUTF16() { if (utf16_.length < 0) MakeUTF16(); }
 
-  const char *ASCII() { if (ascii_length_ < 0) ConvertASCII(); return ascii_; }
-  int32_t ASCIILength() { if (ascii_length_ < 0) ConvertASCII(); return ascii_length_; }
-  const char *UTF8() { if (utf8_length_ < 0) ConvertUTF8(); return utf8_; }
-  int32_t UTF8Length() { if (utf8_length_ < 0) ConvertUTF8(); return utf8_length_; }
-  const uint16_t *UTF16() { if (utf16_length_ < 0) ConvertUTF16(); return utf16_; }
-  int32_t UTF16Length() { if (utf16_length_ < 0) ConvertUTF16(); return utf16_length_; }
-  const uint32_t *GetWChar() { if (utf32_length_ < 0) ConvertUTF32(); return utf32_; }
-  int32_t LengthWChar() { if (utf32_length_ < 0) ConvertUTF32(); return utf32_length_; }
+  // A form's first byte or unit and its length in bytes or units, made if need be.
+  const char *ASCII() { ConvertASCII(); return ascii_.data; }
+  int32_t ASCIILength() { ConvertASCII(); return ascii_.length; }
+  const char *UTF8() { ConvertUTF8(); return utf8_.data; }
+  int32_t UTF8Length() { ConvertUTF8(); return utf8_.length; }
+  const uint16_t *UTF16() { ConvertUTF16(); return utf16_.data; }
+  int32_t UTF16Length() { ConvertUTF16(); return utf16_.length; }
+  const uint32_t *GetWChar() { if (utf32_.length < 0) MakeUTF32(); return utf32_.data; }
+  int32_t LengthWChar() { if (utf32_.length < 0) MakeUTF32(); return utf32_.length; }
 
-  // The argument's own UTF-8 bytes, read in place, where they alone decide its UTF-16
-  // form: that form (what UTF16() gives) is then exactly their conversion, and
+  // The argument's stored UTF-8 bytes, read in place, where they alone decide its
+  // UTF-16 form: that form (what UTF16() gives) is then exactly their conversion, and
   // *units its length. Nullptr, with both lengths 0, where that form is the host's to
   // make; the caller then reads UTF16() as before. Only *length bytes may be read.
-  const unsigned char *DecidingUTF8(int32_t *length, int32_t *units);
+  // Asking again gives the same answer.
+  const unsigned char *StoredUTF8(int32_t *length, int32_t *units);
 
   // The string the views are made from (nil for nil, or for RawBytes that could not
   // be rebuilt).
@@ -63,41 +66,53 @@ class rbText {
   void UseHostOnly();
 
  private:
-  void Clear();
-  void ClearForms();
+  // What a form's data lies in, released with the form: the string the host's
+  // converter made, or a string-data record (never both), and a block of the view's
+  // own where the host's text needed a terminated copy.
+  struct Hold {
+    REALstring converted;
+    REALstringData record;
+    RecordOwner record_owner;
+    void *block;
+  };
+  // One form of the text. Once made, data is never null (an empty form points at the
+  // shared zeros) and is followed by the form's zero terminator.
+  template <typename Unit>
+  struct Form {
+    const Unit *data;
+    int32_t length;  // bytes or units; -1 until made
+    Hold hold;
+  };
+
+  static void Release(Hold *hold);
+  void ClearForms(int32_t length);
   void ReleaseForms();
-  // Shared by ConvertASCII and ConvertUTF8: a byte form in `encoding`.
-  void ConvertBytes(uint32_t encoding, const char **data, int32_t *length,
-                    REALstring *converted, char **owned, REALstringData *record,
-                    RecordOwner *record_owner);
-  void Fetch(uint32_t encoding, double threshold, const char **data, int32_t *bytes,
-             REALstring *converted, REALstringData *record, RecordOwner *owner);
-  void ConvertUTF32();
+  void MakeASCII();
+  void MakeUTF8();
+  void MakeUTF16();
+  void MakeUTF32();
+  // The host's text in `encoding`, not yet checked for a terminator; what it lies in
+  // goes to *hold.
+  void Fetch(uint32_t encoding, Hold *hold, const char **data, int32_t *bytes);
+  // The ASCII or UTF-8 form the host gives, with a terminated copy where it needs one.
+  void FetchBytes(uint32_t encoding, Form<char> *form);
   // The plugin's own forms: true when made, false to leave the form to the host.
-  bool ASCIIFromStored();
-  bool UTF8FromStored();
-  bool UTF16FromStored();
+  bool MadeASCIIFromStored();
+  bool MadeUTF8FromStored();
+  bool MadeUTF16FromStored();
 
   REALstring base_;
   uint32_t base_encoding_;  // the argument's label where the views may read it themselves
-  bool base_is_borrowed_;  // no reference was taken on the argument
-  REALstring converted_ascii_, converted_utf8_, converted_utf16_;
-  int32_t ascii_length_, utf8_length_, utf16_length_, utf32_length_;
-  const char *ascii_;
-  const char *utf8_;
-  const uint16_t *utf16_;
-  const uint32_t *utf32_;
-  char *owned_ascii_;
-  char *owned_utf8_;
-  uint16_t *owned_utf16_;
-  uint32_t *owned_utf32_;
-  REALstringData record_ascii_, record_utf8_, record_utf16_, record_stored_;
-  RecordOwner owner_ascii_, owner_utf8_, owner_utf16_, owner_stored_;
-  bool refused_;    // the host's converter gave no string for a form
-  bool own_forms_;  // a form, or the DecidingUTF8 reading, was made here
-  int8_t deciding_;  // DecidingUTF8: 0 not yet asked, 1 the bytes decide, -1 they do not
-  const unsigned char *stored_;
-  int32_t stored_length_, stored_units_;
+  bool base_is_borrowed_;   // no reference was taken on the argument
+  bool refused_;            // the host's converter gave no string for a form
+  bool own_forms_;          // a form, or the StoredUTF8 reading, was made here
+  Form<char> ascii_, utf8_;
+  Form<uint16_t> utf16_;
+  Form<uint32_t> utf32_;
+  // StoredUTF8's answer: length -1 until asked; data null where the bytes do not
+  // decide, and then nothing is held.
+  Form<unsigned char> stored_utf8_;
+  int32_t stored_units_;
   // Room for the forms of short words made here, so that a call on them allocates
   // nothing (similarity metrics on names are called by the million).
   static constexpr int32_t kInlineUnits = 40;

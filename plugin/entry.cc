@@ -6,6 +6,7 @@
 
 #include "abi/abi.h"
 #include "frame/host_api.h"
+#include "frame/host_versions.h"
 #include "plugin/export.h"
 #include "plugin/method_table.h"
 
@@ -14,9 +15,9 @@ namespace {
 
 int32_t InterfaceVersion(double v) {
   // Written as plain comparisons so that a NaN version fails each one and gives 9.
-  if (v >= 2013.03) return 12;
-  if (v >= 2013.0) return 11;
-  if (v >= 2012.0) return 10;
+  if (v >= kInterface12Version) return 12;
+  if (v >= kInterface11Version) return 11;
+  if (v >= kInterface10Version) return 10;
   return 9;
 }
 

@@ -3,6 +3,7 @@
 // frame in this process against the reference host.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,14 +159,24 @@ TEST_F(FrameTest, MemoryBlockView) {
 
 // --- Text view -------------------------------------------------------------------
 
-TEST_F(FrameTest, TextViewOfNilIsEmptyAtOnce) {
-  const int64_t calls = qxjhost::CallCount("REALGetStringEncoding");
-  qxj::rbText text(nullptr);
-  EXPECT_EQ(text.LengthWChar(), 0);
-  EXPECT_EQ(text.GetWChar(), qxj::EmptyBufferUInt32);
-  EXPECT_EQ(text.UTF8Length(), 0);
-  EXPECT_EQ(text.UTF8()[0], 0);
-  EXPECT_EQ(qxjhost::CallCount("REALGetStringEncoding"), calls);
+TEST_F(FrameTest, TextViewOfNilIsEmptyAtOnceAndCallsNothing) {
+  auto calls = [] {
+    int64_t n = 0;
+    for (const char *name : {"REALGetStringEncoding", "REALLockString", "REALUnlockString",
+                             "PluginGetStringData", "REALConvertString"})
+      n += qxjhost::CallCount(name);
+    return n;
+  };
+  const int64_t before = calls();
+  {
+    qxj::rbText text(nullptr);
+    EXPECT_EQ(text.LengthWChar(), 0);
+    EXPECT_EQ(text.GetWChar(), qxj::EmptyBufferUInt32);
+    EXPECT_EQ(text.UTF8Length(), 0);
+    EXPECT_EQ(text.UTF8()[0], 0);
+    EXPECT_EQ(text.ASCIILength() + text.UTF16Length(), 0);
+  }
+  EXPECT_EQ(calls(), before);  // the way out included
 }
 
 TEST_F(FrameTest, RawBytesAreReadAsMacRoman) {
@@ -236,8 +247,78 @@ TEST_F(FrameTest, ViewsAreTerminatedOnEveryPath) {
   }
 }
 
+// A form asked for again is the one already made: no second request to the host, and
+// nothing of the first left behind (the fixture checks the host's balance).
+TEST_F(FrameTest, ConvertingTwiceCostsNothing) {
+  struct Path {
+    const char *name;
+    double version;
+    const char *hidden;
+  } paths[] = {
+      {"newer host", 2013.03, nullptr},
+      {"2012 host", 2012.5, nullptr},
+      {"older host", 2011.0, nullptr},
+      {"no string-data service", 2013.03, "PluginGetStringData"},
+  };
+  struct Text {
+    const char *what;
+    std::string utf8;
+    uint32_t encoding;
+  } texts[] = {
+      {"latin-1", "caf\xC3\xA9", kEncodingLatin1},  // always the host's to convert
+      {"utf-8", "caf\xC3\xA9", kEncodingUTF8},      // made here where the bytes decide
+      {"ascii utf-16", "cafe", kEncodingUTF16},
+      {"marked utf-16", "\xEF\xBB\xBF" "cafe", kEncodingUTF16},
+  };
+  using Convert = void (qxj::rbText::*)();
+  const struct {
+    const char *name;
+    Convert convert;
+    const void *(*data)(qxj::rbText &);
+    int32_t (qxj::rbText::*length)();
+  } forms[] = {
+      {"ASCII", &qxj::rbText::ConvertASCII, [](qxj::rbText &t) -> const void * { return t.ASCII(); },
+       &qxj::rbText::ASCIILength},
+      {"UTF-8", &qxj::rbText::ConvertUTF8, [](qxj::rbText &t) -> const void * { return t.UTF8(); },
+       &qxj::rbText::UTF8Length},
+      {"UTF-16", &qxj::rbText::ConvertUTF16,
+       [](qxj::rbText &t) -> const void * { return t.UTF16(); }, &qxj::rbText::UTF16Length},
+  };
+  auto requests = [] {
+    return qxjhost::CallCount("PluginGetStringData") + qxjhost::CallCount("REALConvertString") +
+           qxjhost::CallCount("StringGetCString");
+  };
+  for (const Path &path : paths) {
+    UseHost(path.version);
+    if (path.hidden) Hide(path.hidden);
+    // With zeros after the host's text a form points into it; without, it copies.
+    for (const auto tail : {std::array<unsigned char, 4>{0, 0, 0, 0}, {1, 2, 3, 4}}) {
+      qxjhost::config().tail = tail;
+      for (const Text &t : texts) {
+        for (const auto &form : forms) {
+          SCOPED_TRACE(std::string(path.name) + ", " + t.what + ", " + form.name +
+                       (tail[0] ? ", copied" : ", in place"));
+          Str s = Str::Text(t.utf8, t.encoding);
+          qxj::rbText text(s.get());
+          (text.*form.convert)();
+          const void *data = form.data(text);
+          const int32_t length = (text.*form.length)();
+          const int64_t before = requests();
+          (text.*form.convert)();
+          EXPECT_EQ(requests(), before);
+          EXPECT_EQ(form.data(text), data);
+          EXPECT_EQ((text.*form.length)(), length);
+        }
+      }
+    }
+    qxjhost::config().hidden.clear();
+    qxjhost::config().tail = {0, 0, 0, 0};
+    qxj::ResetHostCacheForTesting();
+  }
+}
+
 // The bytes are handed out only where they are what the UTF-16 view is made from.
-TEST_F(FrameTest, DecidingUTF8OnlyForValidUTF8WithoutMark) {
+TEST_F(FrameTest, StoredUTF8OnlyWhereItDecidesTheUTF16View) {
   struct Case {
     const char *what;
     std::string bytes;
@@ -265,7 +346,7 @@ TEST_F(FrameTest, DecidingUTF8OnlyForValidUTF8WithoutMark) {
       Str s(c.bytes, c.encoding);
       qxj::rbText text(s.get());
       int32_t length = -1, units = -1;
-      const unsigned char *bytes = text.DecidingUTF8(&length, &units);
+      const unsigned char *bytes = text.StoredUTF8(&length, &units);
       ASSERT_EQ(bytes != nullptr, c.decides);
       if (!c.decides) {
         EXPECT_EQ(length, 0);
@@ -274,7 +355,7 @@ TEST_F(FrameTest, DecidingUTF8OnlyForValidUTF8WithoutMark) {
       }
       EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes), length), c.bytes);
       EXPECT_EQ(units, text.UTF16Length());
-      EXPECT_EQ(text.DecidingUTF8(&length, &units), bytes);  // asked again: the same
+      EXPECT_EQ(text.StoredUTF8(&length, &units), bytes);  // asked again: the same
     }
   }
   // Without a converter to reach, the host's view is not the conversion of the bytes.
@@ -283,7 +364,7 @@ TEST_F(FrameTest, DecidingUTF8OnlyForValidUTF8WithoutMark) {
   Str s = Str::Text("abc");
   qxj::rbText text(s.get());
   int32_t length, units;
-  EXPECT_EQ(text.DecidingUTF8(&length, &units), nullptr);
+  EXPECT_EQ(text.StoredUTF8(&length, &units), nullptr);
 }
 
 // Short forms live inside the view, longer ones in blocks of their own: the same
