@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "simd/level.h"
+#include "simd/vec_dispatch.h"
 
 namespace qxj {
 
@@ -24,6 +25,21 @@ void CombineBytes(BitwiseOp op, const unsigned char *a, int32_t la, const unsign
                   int32_t lb, unsigned char *out);
 void CombineBytesWith(SimdLevel level, BitwiseOp op, const unsigned char *a, int32_t la,
                       const unsigned char *b, int32_t lb, unsigned char *out);
+
+// Key bytes a repeating key keeps after its period: as many as the widest vector form
+// reads in one turn.
+inline constexpr uint64_t kBitwisePeriodPad = 64;
+
+// The vector forms' whole blocks, returning how many data bytes they did: against a key
+// span as long as the data (positions from pos), and against a key of the given
+// period followed by kBitwisePeriodPad of its bytes (positions from 0; *key_at gets
+// the key offset to go on from, below the period).
+QXJ_VEC_DECLARE(uint64_t CombineSpanBlocks(BitwiseOp op, unsigned char *out, const unsigned char *a,
+                                           const unsigned char *key, uint64_t n, uint64_t pos));
+QXJ_VEC_DECLARE(uint64_t CombineCycleBlocks(BitwiseOp op, unsigned char *out,
+                                            const unsigned char *a, uint64_t n,
+                                            const unsigned char *key, uint64_t period,
+                                            uint64_t *key_at));
 
 }  // namespace qxj
 

@@ -12,8 +12,7 @@
 #include "frame/byte_view.h"
 #include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
-#include "simd/hex_digits.h"
-#include "simd/simd.h"
+#include "simd/hex_kernels.h"
 
 namespace {
 
@@ -47,22 +46,6 @@ inline unsigned char *Put(unsigned char *dst, const unsigned char *src, int64_t 
 }
 
 inline unsigned char *Put(unsigned char *p, Bytes b) { return Put(p, b.data, b.length); }
-
-// The two digits of every input byte, high half first.
-void WriteDigits(const unsigned char *src, int64_t n, unsigned char *t) {
-  int64_t i = 0;
-#if defined(QXJ_SIMD_X86)
-  const __m128i low_nibble = _mm_set1_epi8(0x0F);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = qxj::Load16(src + i);
-    const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low_nibble);
-    const __m128i lo = _mm_and_si128(v, low_nibble);
-    qxj::Store16(t + 2 * i, qxj::HexDigitChars16(_mm_unpacklo_epi8(hi, lo)));
-    qxj::Store16(t + 2 * i + 16, qxj::HexDigitChars16(_mm_unpackhi_epi8(hi, lo)));
-  }
-#endif
-  for (; i < n; ++i) std::memcpy(t + 2 * i, qxj::kHexDigitPairs[src[i]].c, 2);
-}
 
 // The lines of the dump that start in the first `chars` characters of the hex text t
 // (which holds whole lines, padding included), into p; returns the end of what was
@@ -147,7 +130,9 @@ REALstring Hexstring(REALstring input, int32_t hexlen, int32_t linelen, REALstri
     const int64_t digits_end = c1 < digits ? c1 : digits;
     const int64_t first_byte = c0 / 2;
     const int64_t end_byte = (digits_end + 1) / 2;
-    WriteDigits(in.data() + first_byte, end_byte - first_byte, w - (c0 & 1));
+    // A window holds at most kMaxAllocation characters: its bytes fit an int32_t.
+    qxj::EncodeHex(in.data() + first_byte, static_cast<int32_t>(end_byte - first_byte),
+                   w - (c0 & 1));
     // Only the window holding the last line runs past the digits; the filler starts
     // at the first character after them.
     if (c1 > digits) qxj::FillRepeated(w + (digits - c0), c1 - digits, fill.data, fill.length);

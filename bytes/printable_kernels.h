@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "simd/level.h"
+#include "simd/vec_dispatch.h"
 
 namespace qxj {
 
@@ -19,6 +20,10 @@ void ReplaceNonPrintable(const unsigned char *in, int32_t n, unsigned char repla
                          unsigned char *out);
 void ReplaceNonPrintableWith(SimdLevel level, const unsigned char *in, int32_t n,
                              unsigned char replacement, unsigned char *out);
+
+// The vector form's whole blocks: returns how many bytes it did.
+QXJ_VEC_DECLARE(int64_t ReplaceNonPrintableBlocks(const unsigned char *in, int64_t n,
+                                                  unsigned char replacement, unsigned char *out));
 
 }  // namespace qxj
 

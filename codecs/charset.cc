@@ -6,18 +6,17 @@
 #include "codecs/charset.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 #include "codecs/charset_encode_kernels.h"
 #include "codecs/charset_kernels.h"
 #include "codecs/charset_tables.h"
+#include "codecs/charset_unit_kernels.h"
 #include "frame/byte_view.h"
 #include "frame/limits.h"
 #include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
 #include "frame/text_view.h"
-#include "simd/simd.h"
 
 namespace qxj {
 namespace {
@@ -57,37 +56,9 @@ REALstring EncodingTo(REALstring s) {
   ScratchBuffer out(n);
   if (!out.ok()) return nullptr;
   unsigned char *bytes = out.data();
-  int32_t written = 0;
-  int32_t i = 0;
-#if defined(QXJ_SIMD_X86)
-  // Eight units at a time while all of them are their own byte: below 0x100, and for
-  // Windows-1252 outside 0x80..0x9F.
-  constexpr bool kC1IsOwnByte = kByteIndex.latin1_shape == CharsetByteIndex::kC1Kept;
-  for (; i + 8 <= n; i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-    __m128i other = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF00)));
-    other = _mm_xor_si128(_mm_cmpeq_epi16(other, _mm_setzero_si128()), _mm_set1_epi16(-1));
-    if (!kC1IsOwnByte) {
-      const __m128i c1 = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFFE0)));
-      other = _mm_or_si128(other, _mm_cmpeq_epi16(c1, _mm_set1_epi16(0x0080)));
-    }
-    if (_mm_movemask_epi8(other) != 0) {
-      for (int k = 0; k < 8; ++k) {
-        const uint16_t u = units[i + k];
-        const uint8_t b = kIndex[u];
-        if (b != 0 || u == 0) bytes[written++] = b;
-      }
-      continue;
-    }
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(bytes + written), _mm_packus_epi16(v, v));
-    written += 8;
-  }
-#endif
-  for (; i < n; ++i) {
-    const uint16_t u = units[i];
-    const uint8_t b = kIndex[u];
-    if (b != 0 || u == 0) bytes[written++] = b;
-  }
+  // Windows-1252 has other characters at 0x80..0x9F; ISO 8859-1 keeps them as they are.
+  constexpr bool kC1Kept = kByteIndex.latin1_shape == CharsetByteIndex::kC1Kept;
+  const int32_t written = UnitsToCharset(kIndex.data(), kC1Kept, units, n, bytes);
   return BuildHostString(bytes, written, kEncodingRawBytes);
 }
 
@@ -108,25 +79,7 @@ bool GrowthFailsBeforeEnd(int64_t n) {
 // outside 0x80..0x9F, so runs without such bytes are only widened.
 void WidenThrough(const CharsetTable &table, const unsigned char *bytes, int32_t n,
                   uint16_t *units) {
-  int32_t i = 0;
-#if defined(QXJ_SIMD_X86)
-  const bool identity = C1IsIdentity(table);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(units + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(units + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
-    if (identity) continue;
-    // 0x80..0x9F are the signed bytes below -96.
-    unsigned c1 = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)))));
-    while (c1 != 0) {
-      const int k = std::countr_zero(c1);
-      units[i + k] = table[bytes[i + k]];
-      c1 &= c1 - 1;
-    }
-  }
-#endif
-  for (; i < n; ++i) units[i] = table[bytes[i]];
+  WidenThroughTable(table, C1IsIdentity(table), bytes, n, units);
 }
 
 // The decoded text written as UTF-8 by the plugin: the host's conversion of these

@@ -12,6 +12,7 @@
 
 #include "codecs/charset_tables.h"
 #include "simd/level.h"
+#include "simd/vec_dispatch.h"
 
 namespace qxj {
 
@@ -62,6 +63,12 @@ int64_t CharsetToUtf8(const CharsetUtf8Table &table, const unsigned char *in, in
                       unsigned char *out);
 int64_t CharsetToUtf8With(SimdLevel level, const CharsetUtf8Table &table,
                           const unsigned char *in, int32_t n, unsigned char *out);
+
+// The vector form over the table's sequences; c1_is_identity when bytes 0x80..0x9F
+// stand for U+0080..U+009F (two bytes of UTF-8 each).
+QXJ_VEC_DECLARE(int64_t CharsetToUtf8Blocks(const Utf8Sequence *sequences, bool c1_is_identity,
+                                            const unsigned char *in, int32_t n,
+                                            unsigned char *out));
 
 }  // namespace qxj
 

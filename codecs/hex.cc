@@ -1,7 +1,7 @@
 // Hex codec: the loops are in the kernels; this file runs them on the arguments.
 #include "codecs/hex.h"
 
-#include "codecs/hex_kernels.h"
+#include "simd/hex_kernels.h"
 #include "frame/byte_codec.h"
 #include "frame/limits.h"
 #include "frame/scratch_buffer.h"

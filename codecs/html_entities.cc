@@ -1,13 +1,13 @@
 // HTML character references: encoder, decoder and readiness test.
 #include "codecs/html_entities.h"
 
-#include <bit>
 #include <cstring>
 
 #include "codecs/entity_append.h"
 #include "codecs/html_encode_kernels.h"
 #include "codecs/html_entity_table.h"
 #include "codecs/html_references.h"
+#include "codecs/html_scan_kernels.h"
 #include "frame/buffer_writer.h"
 #include "frame/byte_view.h"
 #include "frame/growable_buffer.h"
@@ -16,7 +16,6 @@
 #include "frame/string_builder.h"
 #include "frame/text_view.h"
 #include "frame/host_api.h"
-#include "simd/simd.h"
 #include "simd/utf_transcode.h"
 
 namespace {
@@ -49,58 +48,24 @@ void DecimalName(uint16_t value, char (&name)[8]) {
 constexpr int64_t kLongestPiece = 10;
 constexpr int64_t kStoreReach = 16;
 
+// The reference of a unit the encoder does not write as itself, at p (the piece table
+// covers plain units too); returns the end of it. Its stores reach kStoreReach bytes.
+char *EscapeUnit(uint16_t unit, char *p) {
+  const uint16_t piece =
+      unit <= qxj::kHighestEscapeCode ? qxj::encoderpieceofunit[unit] : qxj::kDecimalPiece;
+  if (piece != qxj::kDecimalPiece) {
+    const qxj::EscapeReference &ref = qxj::encoderpieces[piece];
+    std::memcpy(p, ref.bytes, 16);
+    return p + ref.length();
+  }
+  return p + qxj::DecimalReference(unit, p);
+}
+
 // Encodes `count` units into memory at p that has room for kLongestPiece bytes per
 // unit plus kStoreReach; returns the end of what was written.
 char *EncodeUnits(const uint16_t *u, int64_t count, char *p) {
-  const uint16_t *const end = u + count;
-  for (;;) {
-    uint32_t plain = 0;  // bit k set: unit k of the block is written as itself
-    int32_t block = 0;
-#if defined(QXJ_SIMD_X86)
-    if (end - u >= 8) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u));
-      const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
-      __m128i markup = _mm_cmpeq_epi16(v, _mm_set1_epi16('"'));
-      markup = _mm_or_si128(markup, _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
-      markup = _mm_or_si128(markup, _mm_cmpeq_epi16(v, _mm_set1_epi16('\'')));
-      markup = _mm_or_si128(markup, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
-      markup = _mm_or_si128(markup, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
-      const __m128i keep = _mm_andnot_si128(markup, _mm_cmpeq_epi16(high, _mm_setzero_si128()));
-      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(keep));
-      if (mask == 0xFFFF) {
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(v, v));
-        u += 8;
-        p += 8;
-        continue;
-      }
-      block = 8;
-      plain = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(keep, _mm_setzero_si128())));
-    }
-#endif
-    if (block == 0) {
-      if (u == end) break;
-      block = 1;
-      plain = 0;  // the piece table covers plain units too
-    }
-    for (int32_t k = 0; k < block; ++k) {
-      const uint16_t unit = u[k];
-      if ((plain >> k) & 1u) {
-        *p++ = static_cast<char>(unit);
-        continue;
-      }
-      const uint16_t piece =
-          unit <= qxj::kHighestEscapeCode ? qxj::encoderpieceofunit[unit] : qxj::kDecimalPiece;
-      if (piece != qxj::kDecimalPiece) {
-        const qxj::EscapeReference &ref = qxj::encoderpieces[piece];
-        std::memcpy(p, ref.bytes, 16);
-        p += ref.length();
-      } else {
-        p += qxj::DecimalReference(unit, p);
-      }
-    }
-    u += block;
-  }
-  return p;
+  static_assert(qxj::kHtmlUnitStoreReach <= kStoreReach);
+  return qxj::EncodeHtmlUnits(u, count, p, EscapeUnit);
 }
 
 // One unit through the ordinary appends, for the moments the buffer may have to grow.
@@ -177,11 +142,6 @@ REALstring DecodeToUtf8(int32_t units, int64_t bound, Decode decode, bool *done)
   return qxj::BuildUTF8Result(out.data(), written, done);
 }
 
-// Index of the first '&' in units[i, limit), or limit.
-int32_t FindAmpersand(const uint16_t *units, int32_t i, int32_t limit) {
-  while (i < limit && units[i] != kAmpersand) ++i;
-  return i;
-}
 
 }  // namespace
 
@@ -264,8 +224,8 @@ REALstring DecodingToHTML(REALstring s) {
 
   // Every step writes one unit and reads at least one, so a stretch of input no
   // longer than the room never makes the buffer grow (and the starting capacity holds
-  // the whole text). The fast loop also stores eight units ahead of what it keeps.
-  constexpr int64_t kAhead = 8;
+  // the whole text). The copy of runs stores up to this many units ahead of what it keeps.
+  constexpr int64_t kAhead = qxj::kCopyUnitsStoreReach;
   int32_t i = 0;
   while (i < n && out.handle != nullptr) {
     const int64_t room = qxj::UnicodeRoom(out) - kAhead;
@@ -282,36 +242,12 @@ REALstring DecodingToHTML(REALstring s) {
     if (begin == nullptr) break;
     uint16_t *q = begin;
     while (i < stop) {
-#if defined(QXJ_SIMD_X86)
-      // Runs without '&': copy eight units at a time while looking for the next one.
-      bool found = false;
-      while (i + 8 <= n && i < stop) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(q), v);
-        const unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(kAmpersand))));
-        if (mask == 0) {
-          i += 8;
-          q += 8;
-          continue;
-        }
-        const int k = std::countr_zero(mask) / 2;
-        i += k;
-        q += k;
-        found = true;
-        break;
-      }
+      // Runs without '&' are copied a block at a time, maybe past `stop` (by less than
+      // the room kept), before the next one is looked for.
+      const int64_t run = qxj::CopyUnitsUntilAmpersand(units + i, n - i, stop - i, q);
+      i += static_cast<int32_t>(run);
+      q += run;
       if (i >= stop) break;
-      if (!found) {
-        const int32_t amp = FindAmpersand(units, i, stop);
-        while (i < amp) *q++ = units[i++];
-        if (i >= stop) break;
-      }
-#else
-      const int32_t amp = FindAmpersand(units, i, stop);
-      while (i < amp) *q++ = units[i++];
-      if (i >= stop) break;
-#endif
       if (i == n - 1) {
         *q++ = kAmpersand;
         ++i;
@@ -340,35 +276,7 @@ unsigned char StringIsHTMLready(REALstring s) {
     }
   }
   const qxj::rbData bytes(s);
-  const unsigned char *data = bytes.data();
-  int32_t i = 0;
-#if defined(QXJ_SIMD_X86)
-  for (; i + 16 <= bytes.length(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-    // 0x00 and 0x80..0xFF are the signed bytes below 1.
-    __m128i bad = _mm_cmplt_epi8(v, _mm_set1_epi8(1));
-    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-    if (_mm_movemask_epi8(bad) != 0) return 0;
-  }
-#endif
-  for (; i < bytes.length(); ++i) {
-    switch (data[i]) {
-      case 0x00:
-      case '"':
-      case '&':
-      case '\'':
-      case '<':
-      case '>':
-        return 0;
-      default:
-        if (data[i] >= 0x80) return 0;
-    }
-  }
-  return 1;
+  return qxj::HtmlReadyLength(bytes.data(), bytes.length()) == bytes.length() ? 1 : 0;
 }
 
 }  // extern "C"

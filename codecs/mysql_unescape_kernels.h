@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "simd/level.h"
+#include "simd/vec_dispatch.h"
 
 namespace qxj {
 
@@ -19,6 +20,11 @@ constexpr int64_t UnescapeMySQLBound(int32_t n) { return n; }
 int32_t UnescapeMySQL(const unsigned char *in, int32_t n, unsigned char *out);
 int32_t UnescapeMySQLWith(SimdLevel level, const unsigned char *in, int32_t n,
                           unsigned char *out);
+
+// The vector form's whole blocks: returns how far into `in` it unescaped, *p the output
+// position it reached.
+QXJ_VEC_DECLARE(int32_t UnescapeMySQLBlocks(const unsigned char *in, int32_t n,
+                                            unsigned char **p));
 
 }  // namespace qxj
 

@@ -1,6 +1,6 @@
 // Quoted-printable codec pieces. Literal and copied runs: the plain loops test byte by
-// byte; the vector loops test sixteen or thirty-two at a time and stop at the first
-// block that holds another byte. Blocks: the plain loop writes byte by byte while the
+// byte; the vector blocks (quoted_printable_kernels_vec.cc, one algorithm for every
+// level) test a block at a time and stop at the first that holds another byte. Blocks: the plain loop writes byte by byte while the
 // text fits; the SSSE3 and NEON loops find the widths (1 or 3) of sixteen bytes, their
 // running sums by shifted adds, and so how many fit, and write each group of four
 // bytes with one byte shuffle from their own bytes, their digits and "=".
@@ -67,62 +67,6 @@ int32_t RunFrom(const unsigned char *in, int32_t n, int32_t i) {
 }
 
 #if defined(QXJ_SIMD_X86)
-// Signed, bytes from 0x80 up are below 33.
-int32_t RunSse2(const unsigned char *in, int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-    const __m128i literal =
-        _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')),
-                         _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(32)),
-                                       _mm_cmplt_epi8(v, _mm_set1_epi8(127))));
-    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(literal)) & 0xFFFF;
-    if (others != 0) return i + std::countr_zero(others);
-  }
-  return RunFrom(in, n, i);
-}
-
-QXJ_TARGET_AVX2 int32_t RunAvx2(const unsigned char *in, int32_t n) {
-  int32_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
-    const __m256i literal = _mm256_andnot_si256(
-        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('=')),
-        _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(32)),
-                         _mm256_cmpgt_epi8(_mm256_set1_epi8(127), v)));
-    const uint32_t others = ~static_cast<uint32_t>(_mm256_movemask_epi8(literal));
-    if (others != 0) return i + std::countr_zero(others);
-  }
-  return i + RunSse2(in + i, n - i);
-}
-
-int32_t CopiedSse2(const unsigned char *in, int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')),
-                                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
-    if (stops != 0) return i + std::countr_zero(stops);
-  }
-  return CopiedFrom(in, n, i);
-}
-
-QXJ_TARGET_AVX2 int32_t CopiedAvx2(const unsigned char *in, int32_t n) {
-  int32_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
-    const __m256i stop = _mm256_or_si256(
-        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('=')),
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
-                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
-    const uint32_t stops = static_cast<uint32_t>(_mm256_movemask_epi8(stop));
-    if (stops != 0) return i + std::countr_zero(stops);
-  }
-  return i + CopiedSse2(in + i, n - i);
-}
-
 QXJ_TARGET_SSSE3 int32_t EncodeBlockSsse3(const unsigned char *in, int next,
                                                           int32_t budget, unsigned char *out,
                                                           int32_t *written) {
@@ -176,27 +120,6 @@ inline uint8x16_t LiteralNeon(uint8x16_t v) {
                   vceqq_u8(v, vdupq_n_u8('=')));
 }
 
-int32_t RunNeon(const unsigned char *in, int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const uint8x16_t literal = LiteralNeon(Load16(in + i));
-    if (vminvq_u8(literal) == 0) return i + FirstLane(vmvnq_u8(literal));
-  }
-  return RunFrom(in, n, i);
-}
-
-int32_t CopiedNeon(const unsigned char *in, int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const uint8x16_t v = Load16(in + i);
-    const uint8x16_t stop = vorrq_u8(vceqq_u8(v, vdupq_n_u8('=')),
-                                     vorrq_u8(vceqq_u8(v, vdupq_n_u8('\r')),
-                                              vceqq_u8(v, vdupq_n_u8('\n'))));
-    if (AnyLane(stop)) return i + FirstLane(stop);
-  }
-  return CopiedFrom(in, n, i);
-}
-
 // As EncodeBlockSsse3; a lane shift is an extraction from a zero vector and the block.
 int32_t EncodeBlockNeon(const unsigned char *in, int next, int32_t budget, unsigned char *out,
                         int32_t *written) {
@@ -234,20 +157,24 @@ int32_t EncodeBlockNeon(const unsigned char *in, int next, int32_t budget, unsig
 }
 #endif
 
+int32_t LiteralBlocksWith(SimdLevel level, const unsigned char *in, int32_t n) {
+  switch (level) {
+    QXJ_VEC_CASES(LiteralRunBlocks(in, n))
+    default: return 0;
+  }
+}
+
+int32_t CopiedBlocksWith(SimdLevel level, const unsigned char *in, int32_t n) {
+  switch (level) {
+    QXJ_VEC_CASES(CopiedRunBlocks(in, n))
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 int32_t LiteralRunWith(SimdLevel level, const unsigned char *in, int32_t n) {
-  switch (level) {
-#if defined(QXJ_SIMD_X86)
-    case SimdLevel::kAvx2: return RunAvx2(in, n);
-    case SimdLevel::kSsse3:
-    case SimdLevel::kSse2: return RunSse2(in, n);
-#endif
-#if defined(QXJ_SIMD_NEON)
-    case SimdLevel::kNeon: return RunNeon(in, n);
-#endif
-    default: return RunFrom(in, n, 0);
-  }
+  return RunFrom(in, n, LiteralBlocksWith(level, in, n));
 }
 
 bool EncodeBlockIsFast(SimdLevel level) {
@@ -273,17 +200,7 @@ int32_t EncodeBlockWith(SimdLevel level, const unsigned char *in, int next, int3
 }
 
 int32_t CopiedRunWith(SimdLevel level, const unsigned char *in, int32_t n) {
-  switch (level) {
-#if defined(QXJ_SIMD_X86)
-    case SimdLevel::kAvx2: return CopiedAvx2(in, n);
-    case SimdLevel::kSsse3:
-    case SimdLevel::kSse2: return CopiedSse2(in, n);
-#endif
-#if defined(QXJ_SIMD_NEON)
-    case SimdLevel::kNeon: return CopiedNeon(in, n);
-#endif
-    default: return CopiedFrom(in, n, 0);
-  }
+  return CopiedFrom(in, n, CopiedBlocksWith(level, in, n));
 }
 
 int32_t CopiedRun(const unsigned char *in, int32_t n) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "simd/level.h"
+#include "simd/vec_dispatch.h"
 
 namespace qxj {
 
@@ -37,6 +38,11 @@ int32_t CopiedRunWith(SimdLevel level, const unsigned char *in, int32_t n);
 bool EncodeBlockIsFast(SimdLevel level);
 int32_t EncodeBlockWith(SimdLevel level, const unsigned char *in, int next, int32_t budget,
                         unsigned char *out, int32_t *written);
+
+// The runs' vector forms: whole blocks of the run, returning where the run ends or
+// how far they got; the plain loops go on from there.
+QXJ_VEC_DECLARE(int32_t LiteralRunBlocks(const unsigned char *in, int32_t n));
+QXJ_VEC_DECLARE(int32_t CopiedRunBlocks(const unsigned char *in, int32_t n));
 
 }  // namespace qxj
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "simd/level.h"
+#include "simd/vec_dispatch.h"
 
 namespace qxj {
 
@@ -19,6 +20,10 @@ constexpr int64_t DecodeYEncBound(int32_t n) { return n; }
 int32_t DecodeYEnc(const unsigned char *in, int32_t n, unsigned char *out);
 int32_t DecodeYEncWith(SimdLevel level, const unsigned char *in, int32_t n,
                        unsigned char *out);
+
+// The vector form's whole blocks: returns how far into `in` it decoded, *p the output
+// position it reached.
+QXJ_VEC_DECLARE(int32_t DecodeYEncBlocks(const unsigned char *in, int32_t n, unsigned char **p));
 
 }  // namespace qxj
 

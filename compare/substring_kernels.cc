@@ -1,5 +1,6 @@
 // The plain loop is two-way matching: linear time whatever the needle. The vector
-// forms test a whole block of window starts at once against the needle's first and
+// blocks (substring_kernels_vec.cc, one algorithm for every level) test a whole block
+// of window starts at once against the needle's first and
 // last byte and compare the middle only where both fit, which on text leaves a
 // handful of candidates per block. A needle whose first and last bytes keep passing
 // while its middle does not (a run of one letter in a run of the same) would make
@@ -12,7 +13,6 @@
 #include <bit>
 #include <cstring>
 
-#include "simd/simd.h"
 
 namespace qxj {
 namespace {
@@ -92,134 +92,47 @@ int64_t PlainCount(const Byte *s, int64_t n, const Byte *x, int64_t m) {
   return count;
 }
 
-// The state a vector form carries from block to block.
-struct Search {
-  const Byte *s;
-  int64_t n;
-  const Byte *x;
-  int64_t m;
-  int64_t next = 0;    // where the next match may start
-  int64_t count = 0;
-  int64_t wasted = 0;  // bytes of failed middle comparisons
+// The plain loop from `next` on, for what no full block reaches; `next` must not lie
+// inside a block already taken.
+int64_t Finish(const SubstringSearch &q) {
+  return q.count + (q.next < q.n ? PlainCount(q.s + q.next, q.n - q.next, q.x, q.m) : 0);
+}
 
-  // Takes the candidate window starts base + (set bits of `mask`), lowest first.
-  void Take(int64_t base, uint64_t mask) {
-    if (next > base) mask = next - base >= 64 ? 0 : mask & (~uint64_t{0} << (next - base));
-    while (mask != 0) {
-      const int64_t p = base + std::countr_zero(mask);
-      mask &= mask - 1;
-      if (p < next) continue;
-      // The byte after the first settles most candidates without a call.
-      if (s[p + 1] == x[1] &&
-          (m <= 3 || std::memcmp(s + p + 2, x + 2, static_cast<size_t>(m - 3)) == 0)) {
-        ++count;
-        next = p + m;
-      } else {
-        wasted += m;
-      }
+int64_t CountBlocksWith(SimdLevel level, SubstringSearch *q) {
+  switch (level) {
+    QXJ_VEC_CASES(CountOccurrencesBlocks(q))
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool TakeSubstringCandidates(SubstringSearch *q, int64_t base, uint64_t mask) {
+  if (q->next > base) mask = q->next - base >= 64 ? 0 : mask & (~uint64_t{0} << (q->next - base));
+  while (mask != 0) {
+    const int64_t p = base + std::countr_zero(mask);
+    mask &= mask - 1;
+    if (p < q->next) continue;
+    // The byte after the first settles most candidates without a call.
+    if (q->s[p + 1] == q->x[1] &&
+        (q->m <= 3 || std::memcmp(q->s + p + 2, q->x + 2, static_cast<size_t>(q->m - 3)) == 0)) {
+      ++q->count;
+      q->next = p + q->m;
+    } else {
+      q->wasted += q->m;
     }
   }
   // Too many false candidates for the bytes scanned so far.
-  bool Degenerate(int64_t scanned) const { return wasted > scanned + 4096; }
-  // The plain loop from `next` on, for what no full block reaches; `next` must not lie
-  // inside a block already taken.
-  int64_t Finish() const { return count + (next < n ? PlainCount(s + next, n - next, x, m) : 0); }
-};
-
-#if defined(QXJ_SIMD_X86)
-
-int64_t Sse2Count(const Byte *s, int64_t n, const Byte *x, int64_t m) {
-  Search q{s, n, x, m};
-  const __m128i first = _mm_set1_epi8(static_cast<char>(x[0]));
-  const __m128i lastb = _mm_set1_epi8(static_cast<char>(x[m - 1]));
-  const int64_t last = n - m;  // the last window start
-  int64_t p = 0;
-  for (; p + 15 <= last; p += 16) {
-    const __m128i a = _mm_cmpeq_epi8(Load16(s + p), first);
-    const __m128i b = _mm_cmpeq_epi8(Load16(s + p + m - 1), lastb);
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(a, b)));
-    if (mask != 0) {
-      q.Take(p, mask);
-      if (q.Degenerate(p)) {
-        p += 16;
-        break;
-      }
-    }
-  }
-  q.next = std::max(q.next, p);
-  return q.Finish();
+  return q->wasted > base + 4096;
 }
-
-QXJ_TARGET_AVX2 int64_t Avx2Count(const Byte *s, int64_t n, const Byte *x, int64_t m) {
-  Search q{s, n, x, m};
-  const __m256i first = _mm256_set1_epi8(static_cast<char>(x[0]));
-  const __m256i lastb = _mm256_set1_epi8(static_cast<char>(x[m - 1]));
-  const int64_t last = n - m;
-  int64_t p = 0;
-  // Two blocks a turn: on text most pairs hold no candidate at all.
-  for (; p + 63 <= last; p += 64) {
-    const __m256i a0 = _mm256_cmpeq_epi8(Load32(s + p), first);
-    const __m256i b0 = _mm256_cmpeq_epi8(Load32(s + p + m - 1), lastb);
-    const __m256i a1 = _mm256_cmpeq_epi8(Load32(s + p + 32), first);
-    const __m256i b1 = _mm256_cmpeq_epi8(Load32(s + p + 32 + m - 1), lastb);
-    const __m256i c0 = _mm256_and_si256(a0, b0);
-    const __m256i c1 = _mm256_and_si256(a1, b1);
-    if (_mm256_testz_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c0, c1))) continue;
-    const uint64_t mask =
-        static_cast<uint32_t>(_mm256_movemask_epi8(c0)) |
-        (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(c1))) << 32);
-    q.Take(p, mask);
-    if (q.Degenerate(p)) {
-      p += 64;
-      break;
-    }
-  }
-  q.next = std::max(q.next, p);
-  return q.Finish();
-}
-
-#endif  // QXJ_SIMD_X86
-
-#if defined(QXJ_SIMD_NEON)
-
-int64_t NeonCount(const Byte *s, int64_t n, const Byte *x, int64_t m) {
-  Search q{s, n, x, m};
-  const uint8x16_t first = vdupq_n_u8(x[0]);
-  const uint8x16_t lastb = vdupq_n_u8(x[m - 1]);
-  const int64_t last = n - m;
-  int64_t p = 0;
-  for (; p + 15 <= last; p += 16) {
-    const uint8x16_t c =
-        vandq_u8(vceqq_u8(Load16(s + p), first), vceqq_u8(Load16(s + p + m - 1), lastb));
-    if (!AnyLane(c)) continue;
-    q.Take(p, MoveMask16(c));
-    if (q.Degenerate(p)) {
-      p += 16;
-      break;
-    }
-  }
-  q.next = std::max(q.next, p);
-  return q.Finish();
-}
-
-#endif  // QXJ_SIMD_NEON
-
-}  // namespace
 
 int64_t CountOccurrencesWith(SimdLevel level, const unsigned char *s, int32_t n,
                              const unsigned char *x, int32_t m) {
   if (m < 2 || m > n) return 0;
-  switch (level) {
-#if defined(QXJ_SIMD_X86)
-    case SimdLevel::kAvx2: return Avx2Count(s, n, x, m);
-    case SimdLevel::kSsse3:
-    case SimdLevel::kSse2: return Sse2Count(s, n, x, m);
-#endif
-#if defined(QXJ_SIMD_NEON)
-    case SimdLevel::kNeon: return NeonCount(s, n, x, m);
-#endif
-    default: return PlainCount(s, n, x, m);
-  }
+  SubstringSearch q{s, n, x, m};
+  const int64_t p = CountBlocksWith(level, &q);
+  q.next = std::max(q.next, p);
+  return Finish(q);
 }
 
 int64_t CountOccurrences(const unsigned char *s, int32_t n, const unsigned char *x, int32_t m) {

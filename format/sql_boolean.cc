@@ -7,11 +7,11 @@
 #include <bit>
 #include <cstdint>
 
+#include "format/byte_class_kernels.h"
 #include "frame/buffer_writer.h"
 #include "frame/growable_buffer.h"
 #include "frame/limits.h"
 #include "frame/text_view.h"
-#include "simd/simd.h"
 
 namespace {
 
@@ -38,46 +38,12 @@ bool IsWordAt(const char *s, const char *word, int32_t n) {
   return IsDelimiter(s[n]);
 }
 
-struct Masks {
-  uint64_t delimiters;
-  uint64_t quotes;   // ' and "
-  uint64_t letters;  // t, T, f and F
-};
+using Masks = qxj::SqlBlockMasks;
 
 // Masks of the len (1 to 64) bytes at s, bit k for byte k.
 Masks Classify(const char *s, int32_t len) {
-  Masks m{0, 0, 0};
-#if defined(QXJ_SIMD_X86)
-  if (len == 64) {
-    for (int part = 0; part < 4; ++part) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * part));
-      // 0x00..0x20 and 0x80..0xFF are the signed bytes below 0x21.
-      __m128i d = _mm_cmplt_epi8(v, _mm_set1_epi8(0x21));
-      d = _mm_or_si128(d, _mm_cmpeq_epi8(v, _mm_set1_epi8('(')));
-      d = _mm_or_si128(d, _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
-      d = _mm_or_si128(d, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
-      d = _mm_or_si128(d, _mm_cmpeq_epi8(v, _mm_set1_epi8(';')));
-      const __m128i q = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')),
-                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-      const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
-      const __m128i l = _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('t')),
-                                     _mm_cmpeq_epi8(folded, _mm_set1_epi8('f')));
-      const int shift = 16 * part;
-      m.delimiters |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << shift;
-      m.quotes |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(q))) << shift;
-      m.letters |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(l))) << shift;
-    }
-    return m;
-  }
-#endif
-  for (int32_t k = 0; k < len; ++k) {
-    const unsigned char c = static_cast<unsigned char>(s[k]);
-    const uint64_t bit = uint64_t{1} << k;
-    if (kDelimiter[c]) m.delimiters |= bit;
-    if (c == '\'' || c == '"') m.quotes |= bit;
-    if ((c | 0x20) == 't' || (c | 0x20) == 'f') m.letters |= bit;
-  }
-  return m;
+  return qxj::ClassifySqlBlockWith(qxj::BestSimdLevel(),
+                                   reinterpret_cast<const unsigned char *>(s), len);
 }
 
 // Bits from..to-1 (0 <= from <= to <= 64).

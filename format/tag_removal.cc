@@ -4,30 +4,18 @@
 #include <bit>
 #include <cstring>
 
+#include "format/byte_class_kernels.h"
 #include "frame/buffer_writer.h"
 #include "frame/growable_buffer.h"
 #include "frame/limits.h"
 #include "frame/text_view.h"
-#include "simd/simd.h"
 
 namespace {
 
 // Bit k set for each '<' or '>' among the len (1 to 64) bytes at s.
 uint64_t BracketMask(const char *s, int32_t len) {
-  uint64_t mask = 0;
-  int32_t k = 0;
-#if defined(QXJ_SIMD_X86)
-  for (; k + 16 <= len; k += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
-    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')))));
-    mask |= static_cast<uint64_t>(bits) << k;
-  }
-#endif
-  for (; k < len; ++k) {
-    if (s[k] == '<' || s[k] == '>') mask |= uint64_t{1} << k;
-  }
-  return mask;
+  return qxj::TagBracketMaskWith(qxj::BestSimdLevel(), reinterpret_cast<const unsigned char *>(s),
+                                 len);
 }
 
 }  // namespace

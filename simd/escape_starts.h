@@ -1,6 +1,7 @@
 // Escape-start masks: which of the lanes holding an escape character really start an
 // escape, when an escape also takes the lane (or two) after it. Bit j of a mask stands
-// for lane j; at most 32 lanes.
+// for lane j; at most 32 lanes. Internal linkage: the per-level compilations of the
+// vector kernels (simd/vec.h) keep copies of their own.
 #ifndef QXJ_SIMD_ESCAPE_STARTS_H_
 #define QXJ_SIMD_ESCAPE_STARTS_H_
 
@@ -15,7 +16,7 @@ namespace qxj {
 // clears exactly that run, which tells the runs that begin on an even lane from those
 // that begin on an odd one. No branch: for data where escape characters often come in
 // pairs.
-inline uint64_t TwoByteEscapeStartsOfRuns(uint64_t m) {
+static inline uint64_t TwoByteEscapeStartsOfRuns(uint64_t m) {
   constexpr uint64_t kEven = 0x5555555555555555ull;
   const uint64_t run_starts = m & ~(m << 1);
   const uint64_t even_runs = ((m + (run_starts & kEven)) ^ m) & m;
@@ -24,13 +25,13 @@ inline uint64_t TwoByteEscapeStartsOfRuns(uint64_t m) {
 }
 
 // The same, quicker where escape characters seldom follow one another.
-inline uint64_t TwoByteEscapeStarts(uint64_t m) {
+static inline uint64_t TwoByteEscapeStarts(uint64_t m) {
   if ((m & (m << 1)) == 0) return m;
   return TwoByteEscapeStartsOfRuns(m);
 }
 
 // The same for three-byte escapes, which take the two lanes after them.
-inline uint64_t ThreeByteEscapeStarts(uint64_t m) {
+static inline uint64_t ThreeByteEscapeStarts(uint64_t m) {
   if ((m & ((m << 1) | (m << 2))) == 0) return m;
   uint64_t starts = 0;
   while (m != 0) {

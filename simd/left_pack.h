@@ -4,35 +4,12 @@
 #ifndef QXJ_SIMD_LEFT_PACK_H_
 #define QXJ_SIMD_LEFT_PACK_H_
 
-#include <array>
 #include <cstdint>
 
+#include "simd/pack_controls.h"
 #include "simd/simd.h"
 
 namespace qxj {
-
-// For each 8-bit mask of lanes to keep, the byte shuffle that moves the kept lanes of
-// eight to the front, in order (the lanes after them are don't-care), and their count.
-struct PackControls {
-  std::array<uint64_t, 256> shuffle;
-  std::array<uint8_t, 256> count;
-};
-
-constexpr PackControls MakePackControls() {
-  PackControls t{};
-  for (int m = 0; m < 256; ++m) {
-    uint64_t control = 0;
-    int k = 0;
-    for (int lane = 0; lane < 8; ++lane) {
-      if ((m >> lane) & 1) control |= static_cast<uint64_t>(lane) << (8 * k++);
-    }
-    t.shuffle[m] = control;
-    t.count[m] = static_cast<uint8_t>(k);
-  }
-  return t;
-}
-
-inline constexpr PackControls kPackControls = MakePackControls();
 
 // The number of set bits among the low 16 of m.
 inline int BitCount16(unsigned m) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bytes/printable_kernels.h"
-#include "codecs/hex_kernels.h"
+#include "simd/hex_kernels.h"
 #include "codecs/mysql_unescape_kernels.h"
 #include "codecs/quoted_printable_kernels.h"
 #include "codecs/url_kernels.h"
