@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codecs/html_entity_table.h"
 #include "simd/level.h"
 #include "simd/utf_transcode.h"
 
@@ -49,6 +50,19 @@ inline int DecimalReference(uint32_t value, char *out) {
   for (int k = 0; k < 8; ++k) bytes[k] = static_cast<unsigned char>(text >> (8 * k));
   std::memcpy(out, bytes, 8);
   return digits + 3;
+}
+
+// The piece the encoder writes for one unit, at p: a table piece with one 16-byte
+// store, a decimal reference with one 8-byte store (so p needs 16 bytes of room);
+// returns the end of the piece.
+[[gnu::always_inline]] inline char *WriteHtmlPiece(uint32_t unit, char *p) {
+  const uint16_t piece = unit <= kHighestEscapeCode ? encoderpieceofunit[unit] : kDecimalPiece;
+  if (piece != kDecimalPiece) {
+    const EscapeReference &ref = encoderpieces[piece];
+    std::memcpy(p, ref.bytes, 16);
+    return p + ref.length();
+  }
+  return p + DecimalReference(unit, p);
 }
 
 }  // namespace qxj
