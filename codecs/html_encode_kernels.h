@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "codecs/html_entity_table.h"
 #include "simd/level.h"
 #include "simd/utf_transcode.h"
 
@@ -54,16 +53,8 @@ inline int DecimalReference(uint32_t value, char *out) {
 
 // The piece the encoder writes for one unit, at p: a table piece with one 16-byte
 // store, a decimal reference with one 8-byte store (so p needs 16 bytes of room);
-// returns the end of the piece.
-[[gnu::always_inline]] inline char *WriteHtmlPiece(uint32_t unit, char *p) {
-  const uint16_t piece = unit <= kHighestEscapeCode ? encoderpieceofunit[unit] : kDecimalPiece;
-  if (piece != kDecimalPiece) {
-    const EscapeReference &ref = encoderpieces[piece];
-    std::memcpy(p, ref.bytes, 16);
-    return p + ref.length();
-  }
-  return p + DecimalReference(unit, p);
-}
+// returns the end of the piece. The same piece as the kernels write.
+char *WriteHtmlPiece(uint16_t unit, char *p);
 
 }  // namespace qxj
 

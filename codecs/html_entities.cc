@@ -31,13 +31,11 @@ int32_t InitialCapacity(int32_t n) {
 constexpr int64_t kLongestPiece = 10;
 constexpr int64_t kStoreReach = 16;
 
-char *EscapeUnit(uint16_t unit, char *p) { return qxj::WriteHtmlPiece(unit, p); }
-
 // One unit through the ordinary appends, for the moments the buffer may have to grow:
 // a unit written as itself as one byte, a reference through the entity appender.
 void EncodeUnitByAppends(qxj::AsciiStringHandle &out, uint16_t u) {
   char piece[kLongestPiece + kStoreReach];
-  const int64_t length = EscapeUnit(u, piece) - piece;
+  const int64_t length = qxj::WriteHtmlPiece(u, piece) - piece;
   if (length == 1) {
     qxj::AddBinary(out, piece, 1);
     return;
@@ -70,7 +68,7 @@ Character CharacterAt(const unsigned char *b) {
 
 char *EncodeStretch(const uint16_t *u, int64_t count, char *p) {
   static_assert(qxj::kHtmlUnitStoreReach <= kStoreReach);
-  return qxj::EncodeHtmlUnits(u, count, p, EscapeUnit);
+  return qxj::EncodeHtmlUnits(u, count, p, qxj::WriteHtmlPiece);
 }
 char *EncodeStretch(const unsigned char *b, int64_t count, char *p) {
   static_assert(qxj::kHtmlStoreReach <= kStoreReach);
@@ -152,14 +150,21 @@ REALstring EncodingToHTML(REALstring s) {
 REALstring DecodingToHTML(REALstring s) {
   if (s == nullptr) return nullptr;
   qxj::rbText text(s);
-  // The text's own UTF-8 bytes, where they decide it, decoded straight to the UTF-8
-  // result; when the plugin does not build UTF-8 results itself, they are not worth
-  // checking.
+  // Where the plugin builds UTF-8 results itself, the text goes to the decoder as valid
+  // UTF-8: its own bytes where they decide it, else its units written as UTF-8 (the
+  // quicker reading of the two, the same references over the same characters). Text
+  // that fails there goes as units; text read from its own bytes would fail as units
+  // written as UTF-8 for the same reason, so they are not tried.
   if (qxj::BuildsUTF8Directly()) {
-    int32_t stored_bytes = 0, stored_units = 0;
-    if (const unsigned char *stored = text.DecidingUTF8(&stored_bytes, &stored_units)) {
-      bool done = false;
-      REALstring result = DecodeUtf8(stored, stored_bytes, stored_units, &done);
+    bool done = false;
+    int32_t bytes = 0, units = 0;
+    if (const unsigned char *stored = text.DecidingUTF8(&bytes, &units)) {
+      REALstring result = DecodeUtf8(stored, bytes, units, &done);
+      if (done) return result;
+    } else if ((units = text.UTF16Length()) >= 1) {
+      qxj::ScratchBuffer utf8(qxj::Utf16ToUtf8Bound(units), qxj::ScratchBuffer::kUninitialized);
+      bytes = utf8.ok() ? qxj::Utf16ToUtf8(text.UTF16(), units, utf8.data()) : -1;
+      REALstring result = bytes >= 1 ? DecodeUtf8(utf8.data(), bytes, units, &done) : nullptr;
       if (done) return result;
     }
   }

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "codecs/html_entity_table.h"
-#include "codecs/html_scan_kernels.h"
 
 namespace qxj {
 namespace {
@@ -64,6 +63,13 @@ constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 inline uint64_t ZeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
 
+// What the text at a '&' stands for: one unit, and how many of the text's units (or
+// bytes) it takes.
+struct ReferenceStep {
+  uint16_t unit;
+  int32_t advance;
+};
+
 // The units after a '&': the first eight in `first` (the first in the low byte), the
 // ninth in `ninth`, 0 past the text; `count` of them, or kWindow where the text goes on.
 struct Window {
@@ -93,7 +99,7 @@ inline ReferenceStep ReadWindow(const Window &w) {
   uint16_t unit = 0;
   if ((body & 0xFF) == '#') {
     unsigned char digits[8];
-    for (int k = 0; k < 8; ++k) digits[k] = static_cast<unsigned char>(body >> (8 * k));
+    std::memcpy(digits, &body, 8);
     unit = NumericReference(digits, length);
   } else if ((ZeroBytes(w.first) & kept) == 0) {
     if (const EscapeCode *row = EscapeCodeForKey(body)) unit = static_cast<uint16_t>(row->code);
@@ -142,19 +148,25 @@ inline int PutUnit(uint16_t unit, unsigned char *out) {
 }
 
 // Copies the text up to the first '&', or all of it, and returns how much it copied.
-inline int64_t CopyRun(const uint16_t *in, int32_t n, uint16_t *out) {
-  static_assert(kCopyUnitsStoreReach <= kDecodeStoreReach);
-  return CopyUnitsUntilAmpersand(in, n, n, out);
-}
-inline int64_t CopyRun(const unsigned char *in, int32_t n, unsigned char *out) {
-  // Eight bytes at a time are copied whole while no '&' is among them; the copy of the
-  // bytes from the '&' on is overwritten by what comes next.
+// Eight units or bytes at a time are copied whole while no '&' is among them; the copy
+// of those from the '&' on is overwritten by what comes next.
+template <class Unit>
+inline int64_t CopyRun(const Unit *in, int32_t n, Unit *out) {
+  constexpr int kWords = sizeof(Unit);  // words of 64 bits in eight units
+  constexpr int32_t kLanes = 8 / kWords;
+  constexpr int kLaneBits = 8 * kWords;
+  constexpr uint64_t kLow = kWords == 1 ? kOnes : 0x0001000100010001ull;
+  constexpr uint64_t kHigh = kLow << (kLaneBits - 1);
   int32_t i = 0;
   while (n - i >= 8) {
-    const uint64_t v = Load8(in + i);
-    std::memcpy(out + i, &v, 8);
-    const uint64_t amps = ZeroBytes(v ^ (kOnes * kAmpersand));
-    if (amps != 0) return i + std::countr_zero(amps) / 8;
+    uint64_t v[kWords];
+    std::memcpy(v, in + i, sizeof v);
+    std::memcpy(out + i, v, sizeof v);
+    for (int k = 0; k < kWords; ++k) {
+      const uint64_t x = v[k] ^ (kLow * kAmpersand);
+      const uint64_t amps = (x - kLow) & ~x & kHigh;  // the lowest flag is exact
+      if (amps != 0) return i + k * kLanes + std::countr_zero(amps) / kLaneBits;
+    }
     i += 8;
   }
   while (i < n && in[i] != kAmpersand) {
@@ -164,38 +176,33 @@ inline int64_t CopyRun(const unsigned char *in, int32_t n, unsigned char *out) {
   return i;
 }
 
-template <class Unit>
-int64_t Decode(const Unit *in, int32_t n, Unit *out) {
-  int64_t o = 0;
-  int32_t i = 0;
-  while (i < n) {
-    const int64_t run = CopyRun(in + i, n - i, out + o);
-    i += static_cast<int32_t>(run);
-    o += run;
-    if (i >= n) break;
-    if (i == n - 1) {
-      out[o++] = kAmpersand;
-      break;
-    }
-    const ReferenceStep step = ReadReference(in, n, i);
-    const int put = PutUnit(step.unit, out + o);
-    if (put < 0) return -1;
-    o += put;
-    i += step.advance;
-  }
-  return o;
+inline uint64_t Clamp(uint16_t unit) { return unit < 0x80 ? unit : kBeyondAscii; }
+
+// Four units (a word of them) as the window's four bytes.
+inline uint64_t ClampFour(const uint16_t *u) {
+  constexpr uint64_t kLanes = 0x0001000100010001ull;
+  uint64_t v;
+  std::memcpy(&v, u, 8);
+  // A lane's bits from 0x80 up, gathered into its top bit without carrying out of it.
+  const uint64_t above = v & (kLanes * 0xFF80);
+  const uint64_t beyond = (((above & (kLanes * 0x7F80)) + kLanes * 0x7FFF) | above) & (kLanes * 0x8000);
+  const uint64_t wide = beyond - (beyond >> 15);  // 0x7FFF in each lane beyond ASCII
+  uint64_t x = (v & ~wide & (kLanes * 0x7F)) | (beyond >> 8);
+  x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+  return (x | x >> 16) & 0xFFFFFFFFull;
 }
 
-}  // namespace
-
-ReferenceStep ReadReference(const uint16_t *text, int32_t n, int32_t amp) {
+inline ReferenceStep ReadReference(const uint16_t *text, int32_t n, int32_t amp) {
   const uint16_t *after = text + amp + 1;
-  Window w{0, 0, n - amp - 1 < kWindow ? n - amp - 1 : kWindow};
-  for (int32_t k = 0; k < w.count; ++k) Place(w, k, after[k] < 0x80 ? after[k] : kBeyondAscii);
+  if (n - amp - 1 >= kWindow) {
+    return ReadWindow({ClampFour(after) | ClampFour(after + 4) << 32, Clamp(after[8]), kWindow});
+  }
+  Window w{0, 0, n - amp - 1};
+  for (int32_t k = 0; k < w.count; ++k) Place(w, k, Clamp(after[k]));
   return ReadWindow(w);
 }
 
-ReferenceStep ReadReference(const unsigned char *text, int32_t n, int32_t amp) {
+inline ReferenceStep ReadReference(const unsigned char *text, int32_t n, int32_t amp) {
   const unsigned char *after = text + amp + 1;
   if (n - amp - 1 >= kWindow) {
     // Bytes are the units as far as they are ASCII: up to the first ';', or through
@@ -232,6 +239,30 @@ ReferenceStep ReadReference(const unsigned char *text, int32_t n, int32_t amp) {
   const ReferenceStep step = ReadWindow(w);
   return {step.unit, ends[step.advance]};
 }
+
+template <class Unit>
+int64_t Decode(const Unit *in, int32_t n, Unit *out) {
+  int64_t o = 0;
+  int32_t i = 0;
+  while (i < n) {
+    const int64_t run = CopyRun(in + i, n - i, out + o);
+    i += static_cast<int32_t>(run);
+    o += run;
+    if (i >= n) break;
+    if (i == n - 1) {
+      out[o++] = kAmpersand;
+      break;
+    }
+    const ReferenceStep step = ReadReference(in, n, i);
+    const int put = PutUnit(step.unit, out + o);
+    if (put < 0) return -1;
+    o += put;
+    i += step.advance;
+  }
+  return o;
+}
+
+}  // namespace
 
 int64_t DecodeReferences(const uint16_t *in, int32_t n, uint16_t *out) { return Decode(in, n, out); }
 

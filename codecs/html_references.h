@@ -13,22 +13,10 @@
 
 namespace qxj {
 
-// What the text at a '&' stands for: one unit, and how many of the text's units (or
-// bytes) it takes.
-struct ReferenceStep {
-  uint16_t unit;
-  int32_t advance;
-};
-
-// The reference or lone '&' at text[amp], which is not the last of the n units or bytes.
-ReferenceStep ReadReference(const uint16_t *text, int32_t n, int32_t amp);
-ReferenceStep ReadReference(const unsigned char *text, int32_t n, int32_t amp);
-
 // Decodes the n units or bytes at `in` into `out`, which has room for
 // DecodedUnitsBound(n) units or DecodedUtf8Bound(n) bytes, and returns how many it
-// wrote. UTF-8 gives -1
-// where a reference names a surrogate: those units' UTF-8 form is not decided by the
-// units alone, and the caller decodes the text's units instead.
+// wrote. UTF-8 gives -1 where a reference names a surrogate: those units' UTF-8 form
+// is not decided by the units alone, and the caller decodes the text's units instead.
 int64_t DecodeReferences(const uint16_t *in, int32_t n, uint16_t *out);
 int64_t DecodeReferences(const unsigned char *in, int32_t n, unsigned char *out);
 
