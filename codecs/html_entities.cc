@@ -1,8 +1,6 @@
 // HTML character references: encoder, decoder and readiness test.
 #include "codecs/html_entities.h"
 
-#include <cstring>
-
 #include "codecs/entity_append.h"
 #include "codecs/html_encode_kernels.h"
 #include "codecs/html_references.h"
@@ -18,7 +16,6 @@
 #include "simd/utf_transcode.h"
 
 namespace {
-
 
 // The starting capacity for n units, or -1 when it would not fit a buffer.
 int32_t InitialCapacity(int32_t n) {
