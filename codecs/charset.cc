@@ -30,36 +30,39 @@ constexpr bool C1IsIdentity(const CharsetTable &table) {
 }
 static_assert(C1IsIdentity(escapecharsISO8859) && !C1IsIdentity(escapecharsCP1252));
 
-// A UTF-8 argument whose bytes alone decide its units is encoded from those bytes:
-// what the units would give, character for character, without making them. The size
-// check is on the units all the same, so that both ways give nil alike.
-REALstring EncodingFromUTF8(const CharsetByteIndex &index, const unsigned char *in,
-                            int32_t length, int32_t units) {
-  if (units == 0 || 2 * static_cast<int64_t>(units) > kMaxAllocation) return nullptr;
-  ScratchBuffer out(Utf8ToCharsetBound(length), ScratchBuffer::kUninitialized);
-  if (!out.ok()) return nullptr;
-  const int32_t written = Utf8ToCharset(index, in, length, out.data());
-  return BuildHostString(out.data(), written, kEncodingRawBytes);
+// The charset's bytes of a text, from its UTF-16 units or from valid UTF-8 bytes that
+// decide them: the same bytes, character for character, at most one for each unit
+// and for each byte.
+int32_t ToCharset(const CharsetByteIndex &index, const uint16_t *units, int32_t n,
+                  unsigned char *out) {
+  // Windows-1252 has other characters at 0x80..0x9F; ISO 8859-1 keeps them as they are.
+  return UnitsToCharset(index.bytes.data(), index.latin1_shape == CharsetByteIndex::kC1Kept,
+                        units, n, out);
+}
+int32_t ToCharset(const CharsetByteIndex &index, const unsigned char *utf8, int32_t n,
+                  unsigned char *out) {
+  static_assert(Utf8ToCharsetBound(1) == 1);
+  return Utf8ToCharset(index, utf8, n, out);
 }
 
-template <const CharsetByteIndex &kByteIndex>
-REALstring EncodingTo(REALstring s) {
-  static constexpr const std::array<uint8_t, 65536> &kIndex = kByteIndex.bytes;
+// The encoding of a text of n units or bytes and `units` UTF-16 units. The size check
+// is on the units whatever the form, so that both forms give nil alike.
+template <class Unit>
+REALstring Encode(const CharsetByteIndex &index, const Unit *text, int32_t n, int32_t units) {
+  if (units == 0 || 2 * static_cast<int64_t>(units) > kMaxAllocation) return nullptr;
+  ScratchBuffer out(n, ScratchBuffer::kUninitialized);
+  if (!out.ok()) return nullptr;
+  return BuildHostString(out.data(), ToCharset(index, text, n, out.data()), kEncodingRawBytes);
+}
+
+// The argument's own UTF-8 bytes where they decide its units, its units otherwise.
+REALstring EncodingTo(REALstring s, const CharsetByteIndex &index) {
   rbText text(s);
   int32_t length, stored_units;
   if (const unsigned char *in = text.StoredUTF8(&length, &stored_units))
-    return EncodingFromUTF8(kByteIndex, in, length, stored_units);
+    return Encode(index, in, length, stored_units);
   const int32_t n = text.UTF16Length();
-  if (n == 0 || 2 * static_cast<int64_t>(n) > kMaxAllocation) return nullptr;
-  const uint16_t *units = text.UTF16();
-  // At most one byte per unit.
-  ScratchBuffer out(n);
-  if (!out.ok()) return nullptr;
-  unsigned char *bytes = out.data();
-  // Windows-1252 has other characters at 0x80..0x9F; ISO 8859-1 keeps them as they are.
-  constexpr bool kC1Kept = kByteIndex.latin1_shape == CharsetByteIndex::kC1Kept;
-  const int32_t written = UnitsToCharset(kIndex.data(), kC1Kept, units, n, bytes);
-  return BuildHostString(bytes, written, kEncodingRawBytes);
+  return Encode(index, text.UTF16(), n, n);
 }
 
 // The decoder's block is n + 1024 bytes and, whenever fewer than two bytes are free
@@ -120,7 +123,7 @@ REALstring DecodingTo(REALstring s, const CharsetTable &table, const CharsetUtf8
 extern "C" {
 
 REALstring EncodingToISO8859(REALstring s) {
-  return qxj::EncodingTo<qxj::kISO8859Index>(s);
+  return qxj::EncodingTo(s, qxj::kISO8859Index);
 }
 
 REALstring DecodingToISO8859(REALstring s) {
@@ -128,7 +131,7 @@ REALstring DecodingToISO8859(REALstring s) {
 }
 
 REALstring EncodingToCP1252(REALstring s) {
-  return qxj::EncodingTo<qxj::kCP1252Index>(s);
+  return qxj::EncodingTo(s, qxj::kCP1252Index);
 }
 
 REALstring DecodingToCP1252(REALstring s) {

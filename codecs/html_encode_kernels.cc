@@ -15,18 +15,23 @@
 #include "simd/simd.h"
 
 namespace qxj {
-namespace {
 
-// Writes the piece of one unit at p, with a 16-byte store for a table piece and an
-// 8-byte one for a decimal reference; returns the end of the piece.
-[[gnu::always_inline]] inline unsigned char *WriteUnit(uint32_t unit, unsigned char *p) {
+char *WriteHtmlPiece(uint16_t unit, char *p) {
   const uint16_t piece = unit <= kHighestEscapeCode ? encoderpieceofunit[unit] : kDecimalPiece;
   if (piece != kDecimalPiece) {
     const EscapeReference &ref = encoderpieces[piece];
     std::memcpy(p, ref.bytes, 16);
     return p + ref.length();
   }
-  return p + DecimalReference(unit, reinterpret_cast<char *>(p));
+  return p + DecimalReference(unit, p);
+}
+
+namespace {
+
+// The same piece for the byte loops, which the compiler inlines here.
+[[gnu::always_inline]] inline unsigned char *WriteUnit(uint32_t unit, unsigned char *p) {
+  return reinterpret_cast<unsigned char *>(
+      WriteHtmlPiece(static_cast<uint16_t>(unit), reinterpret_cast<char *>(p)));
 }
 
 // The pieces of the character at c; *length is set to its bytes.

@@ -51,6 +51,11 @@ inline int DecimalReference(uint32_t value, char *out) {
   return digits + 3;
 }
 
+// The piece the encoder writes for one unit, at p: a table piece with one 16-byte
+// store, a decimal reference with one 8-byte store (so p needs 16 bytes of room);
+// returns the end of the piece. The same piece as the kernels write.
+char *WriteHtmlPiece(uint16_t unit, char *p);
+
 }  // namespace qxj
 
 #endif  // QXJ_CODECS_HTML_ENCODE_KERNELS_H_

@@ -1,14 +1,14 @@
-// One reader of references for UTF-16 units and for UTF-8 bytes: where the bytes of
-// a reference's window are all ASCII they are its units, and the same code reads them;
-// a window with any other character is widened to units first, so that every length
-// and limit is counted in units exactly as for UTF-16 text.
+// One reader of references and one decoder for UTF-16 units and for UTF-8 bytes. The
+// reader sees the units after a '&' as a window of bytes, each ASCII unit as itself and
+// any other as 0x80, and decides from that alone; units fill it one for one, and
+// bytes fill it straight from memory where they are ASCII as far as the reading looks,
+// or else a character at a time, each counted as its UTF-16 units.
 #include "codecs/html_references.h"
 
 #include <bit>
 #include <cstring>
 
 #include "codecs/html_entity_table.h"
-#include "simd/utf_transcode.h"
 
 namespace qxj {
 namespace {
@@ -20,6 +20,8 @@ constexpr uint16_t kSemicolon = ';';
 constexpr int32_t kLongestNumericBody = 6;
 // The units a reference's body may span after the '&', the ';' included.
 constexpr int32_t kWindow = kLongestEscapeName + 1;
+// A unit beyond ASCII as the window holds it: no name, digit, '#', '-' or ';'.
+constexpr uint64_t kBeyondAscii = 0x80;
 
 int DigitValue(uint32_t unit, bool hex) {
   if (unit >= '0' && unit <= '9') return static_cast<int>(unit - '0');
@@ -30,8 +32,7 @@ int DigitValue(uint32_t unit, bool hex) {
 
 // The unit named by a numeric body ("#65", "#x41", "#65abc"), or 0 when the body does
 // not name one: no number, a '-' anywhere in it, or a value beyond one UTF-16 unit.
-template <class Unit>
-uint16_t NumericReference(const Unit *body, int32_t length) {
+uint16_t NumericReference(const unsigned char *body, int32_t length) {
   if (length < 1 || length > kLongestNumericBody || body[0] != '#') return 0;
   const bool hex = length >= 2 && body[1] == 'x';
   int32_t value = 0;
@@ -49,69 +50,6 @@ uint16_t NumericReference(const Unit *body, int32_t length) {
   return static_cast<uint16_t>(value);
 }
 
-// The reading itself. For bytes, *widen is set (and the step meaningless) when a byte
-// of the window is not ASCII.
-template <class Unit>
-inline ReferenceStep Read(const Unit *units, int32_t n, int32_t amp, bool *widen) {
-  // The scan for the ';' also packs the units into a name key.
-  const int32_t stop = n - amp < kWindow + 1 ? n : amp + kWindow + 1;
-  uint64_t key = 0;
-  bool nameable = true;  // only units 1..127 can spell a name
-  int32_t j = amp + 1;
-  for (; j < stop; ++j) {
-    const uint32_t u = units[j];
-    if (sizeof(Unit) == 1 && u >= 0x80) {
-      *widen = true;
-      return {0, 0};
-    }
-    if (u == kSemicolon) break;
-    if (u - 1 > 126) nameable = false;
-    // A ninth unit wraps onto the first byte, but such a body is never looked up.
-    key |= static_cast<uint64_t>(u & 0xFF) << (8 * ((j - amp - 1) & 7));
-  }
-  const bool closed = j < stop;
-  const int32_t rest = n - amp - 1;
-  const int32_t length = closed ? j - amp - 1 : rest <= kLongestEscapeName ? rest : 0;
-  if (length > 0) {
-    const Unit *body = units + amp + 1;
-    uint16_t unit = 0;
-    const EscapeCode *row = nameable ? EscapeCodeForKey(key) : nullptr;
-    if (row != nullptr) {
-      unit = static_cast<uint16_t>(row->code);
-    } else {
-      unit = NumericReference(body, length);
-    }
-    if (unit != 0) return {unit, 1 + length + (closed ? 1 : 0)};
-  }
-  // Not a reference: the '&' stands for itself and the rest is read as text.
-  return {kAmpersand, 1};
-}
-
-// The reference at in[amp] of valid UTF-8 whose window holds a character beyond
-// ASCII: up to kWindow + 1 units from the '&' on (one more where the last character
-// is a pair), read as units. A window cut short while text remains is as good as the
-// whole text: the body can reach no further, and the rest is long either way.
-ReferenceStep ReadWidened(const unsigned char *in, int32_t n, int32_t amp) {
-  uint16_t units[kWindow + 2];
-  int32_t starts[kWindow + 3];  // byte offset of each unit; advances end at characters
-  int32_t m = 0;
-  int32_t i = amp;
-  while (i < n && m < kWindow + 1) {
-    const Utf8Character c = ReadUtf8Character(in + i);
-    starts[m] = i;
-    units[m++] = c.units[0];
-    if (c.count == 2) {
-      starts[m] = i + c.length;  // never an advance's end: bodies end at ';' or the text's end
-      units[m++] = c.units[1];
-    }
-    i += c.length;
-  }
-  starts[m] = i;
-  bool unused = false;
-  const ReferenceStep step = Read(units, m, 0, &unused);
-  return {step.unit, starts[step.advance] - amp};
-}
-
 // Eight bytes as one little-endian word (the byte at p in the low bits), and which of a
 // word's bytes are zero: the lowest flag is exact, flags above a zero byte may be
 // false, so only the lowest one is ever used.
@@ -125,41 +63,57 @@ constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 inline uint64_t ZeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
 
-// Read's answer for bytes from two word loads, where sixteen bytes follow the '&': the
-// ';' among the nine bytes after it, and the body before it as the name key. A byte
-// beyond ASCII in the body, or among the nine bytes when no ';' is there, asks for
-// the widened reading. Without a ';' the rest of the text is longer than any body, so
-// the '&' stands for itself.
-// `a` holds the eight bytes after the '&', `b` the ninth in its low byte (and
-// anything above), `body` the text after the '&' for a numeric body.
-template <class Unit>
-inline ReferenceStep ReadWords(uint64_t a, uint64_t b, const Unit *body, bool *widen) {
-  const uint64_t semis = ZeroBytes(a ^ (kOnes * ';'));
+// What the text at a '&' stands for: one unit, and how many of the text's units (or
+// bytes) it takes.
+struct ReferenceStep {
+  uint16_t unit;
+  int32_t advance;
+};
+
+// The units after a '&': the first eight in `first` (the first in the low byte), the
+// ninth in `ninth`, 0 past the text; `count` of them, or kWindow where the text goes on.
+struct Window {
+  uint64_t first;
+  uint64_t ninth;
+  int32_t count;
+};
+
+// The reading itself; the advance is counted in units, the '&' included.
+inline ReferenceStep ReadWindow(const Window &w) {
+  const uint64_t semis = ZeroBytes(w.first ^ (kOnes * kSemicolon));
+  bool closed = true;
   int32_t length;
   if (semis != 0) {
     length = std::countr_zero(semis) / 8;
-  } else if ((b & 0xFF) == ';') {
+  } else if (w.ninth == kSemicolon) {
     length = 8;
   } else {
-    if (((a & kHighs) | (b & 0x80)) != 0) *widen = true;
-    return {kAmpersand, 1};
+    closed = false;
+    length = w.count <= kLongestEscapeName ? w.count : 0;
   }
   if (length == 0) return {kAmpersand, 1};
   const uint64_t kept = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
-  if ((a & kHighs & kept) != 0) {
-    *widen = true;
-    return {0, 0};
-  }
+  const uint64_t body = w.first & kept;
   // No name starts with '#', and only such a body is a number: one lookup or the other.
+  // A name holds no zero byte, which would make a shorter name's key.
   uint16_t unit = 0;
-  if ((a & 0xFF) == '#') {
-    unit = NumericReference(body, length);
-  } else if ((ZeroBytes(a) & kept) == 0) {
-    const EscapeCode *row = EscapeCodeForKey(a & kept);
-    if (row != nullptr) unit = static_cast<uint16_t>(row->code);
+  if ((body & 0xFF) == '#') {
+    unsigned char digits[8];
+    std::memcpy(digits, &body, 8);
+    unit = NumericReference(digits, length);
+  } else if ((ZeroBytes(w.first) & kept) == 0) {
+    if (const EscapeCode *row = EscapeCodeForKey(body)) unit = static_cast<uint16_t>(row->code);
   }
-  if (unit != 0) return {unit, 2 + length};
-  return {kAmpersand, 1};
+  if (unit == 0) return {kAmpersand, 1};
+  return {unit, 1 + length + (closed ? 1 : 0)};
+}
+
+inline void Place(Window &w, int32_t k, uint64_t c) {
+  if (k < 8) {
+    w.first |= c << (8 * k);
+  } else if (k == 8) {
+    w.ninth = c;
+  }
 }
 
 // The UTF-8 form of a unit that is no surrogate, stored as four bytes of which the
@@ -183,55 +137,137 @@ inline int PutUtf8(uint32_t u, unsigned char *p) {
   return length;
 }
 
-}  // namespace
-
-ReferenceStep ReadReference(const uint16_t *units, int32_t n, int32_t amp) {
-  bool unused = false;
-  return Read(units, n, amp, &unused);
+// What a decoded unit writes: itself, or its UTF-8 form (-1 for a surrogate).
+inline int PutUnit(uint16_t unit, uint16_t *out) {
+  *out = unit;
+  return 1;
+}
+inline int PutUnit(uint16_t unit, unsigned char *out) {
+  if (unit >= 0xD800 && unit <= 0xDFFF) return -1;
+  return PutUtf8(unit, out);
 }
 
-// Every step writes at most three bytes for what it reads: a copied byte for itself, a
-// lone '&' for itself, and a reference, which takes at least two bytes ('&' and a
-// body of one unit or more), one UTF-8 character of up to three. The stores reach up
-// to eight bytes past what they keep.
-int64_t DecodeReferencesUtf8Bound(int32_t n) { return 2 * static_cast<int64_t>(n) + 16; }
+// Copies the text up to the first '&', or all of it, and returns how much it copied.
+// Eight units or bytes at a time are copied whole while no '&' is among them; the copy
+// of those from the '&' on is overwritten by what comes next.
+template <class Unit>
+inline int64_t CopyRun(const Unit *in, int32_t n, Unit *out) {
+  constexpr int kWords = sizeof(Unit);  // words of 64 bits in eight units
+  constexpr int32_t kLanes = 8 / kWords;
+  constexpr int kLaneBits = 8 * kWords;
+  constexpr uint64_t kLow = kWords == 1 ? kOnes : 0x0001000100010001ull;
+  constexpr uint64_t kHigh = kLow << (kLaneBits - 1);
+  int32_t i = 0;
+  while (n - i >= 8) {
+    uint64_t v[kWords];
+    std::memcpy(v, in + i, sizeof v);
+    std::memcpy(out + i, v, sizeof v);
+    for (int k = 0; k < kWords; ++k) {
+      const uint64_t x = v[k] ^ (kLow * kAmpersand);
+      const uint64_t amps = (x - kLow) & ~x & kHigh;  // the lowest flag is exact
+      if (amps != 0) return i + k * kLanes + std::countr_zero(amps) / kLaneBits;
+    }
+    i += 8;
+  }
+  while (i < n && in[i] != kAmpersand) {
+    out[i] = in[i];
+    ++i;
+  }
+  return i;
+}
 
-int64_t DecodeReferencesUtf8(const unsigned char *in, int32_t n, unsigned char *out) {
+inline uint64_t Clamp(uint16_t unit) { return unit < 0x80 ? unit : kBeyondAscii; }
+
+// Four units (a word of them) as the window's four bytes.
+inline uint64_t ClampFour(const uint16_t *u) {
+  constexpr uint64_t kLanes = 0x0001000100010001ull;
+  uint64_t v;
+  std::memcpy(&v, u, 8);
+  // A lane's bits from 0x80 up, gathered into its top bit without carrying out of it.
+  const uint64_t above = v & (kLanes * 0xFF80);
+  const uint64_t beyond = (((above & (kLanes * 0x7F80)) + kLanes * 0x7FFF) | above) & (kLanes * 0x8000);
+  const uint64_t wide = beyond - (beyond >> 15);  // 0x7FFF in each lane beyond ASCII
+  uint64_t x = (v & ~wide & (kLanes * 0x7F)) | (beyond >> 8);
+  x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+  return (x | x >> 16) & 0xFFFFFFFFull;
+}
+
+inline ReferenceStep ReadReference(const uint16_t *text, int32_t n, int32_t amp) {
+  const uint16_t *after = text + amp + 1;
+  if (n - amp - 1 >= kWindow) {
+    return ReadWindow({ClampFour(after) | ClampFour(after + 4) << 32, Clamp(after[8]), kWindow});
+  }
+  Window w{0, 0, n - amp - 1};
+  for (int32_t k = 0; k < w.count; ++k) Place(w, k, Clamp(after[k]));
+  return ReadWindow(w);
+}
+
+inline ReferenceStep ReadReference(const unsigned char *text, int32_t n, int32_t amp) {
+  const unsigned char *after = text + amp + 1;
+  if (n - amp - 1 >= kWindow) {
+    // Bytes are the units as far as they are ASCII: up to the first ';', or through
+    // all nine when there is none (a character beyond ASCII counts fewer units than
+    // bytes, and the ';' might then lie within nine units).
+    const Window w{Load8(after), after[8], kWindow};
+    const uint64_t semis = ZeroBytes(w.first ^ (kOnes * kSemicolon));
+    const bool ascii = semis != 0 ? (w.first & kHighs & ((semis & (0 - semis)) - 1)) == 0
+                                  : ((w.first & kHighs) | (w.ninth & 0x80)) == 0;
+    if (ascii) return ReadWindow(w);
+  }
+  // A character at a time; ends[a] is the bytes an advance of a units takes.
+  Window w{0, 0, 0};
+  int32_t ends[kWindow + 3];
+  ends[1] = 1;
+  int32_t j = 0, k = 0;
+  while (k < kWindow && j < n - amp - 1) {
+    const uint32_t b = after[j];
+    if (b < 0x80) {
+      Place(w, k++, b);
+      ++j;
+    } else {
+      const int32_t bytes = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      j += bytes;
+      Place(w, k++, kBeyondAscii);
+      if (bytes == 4) {
+        ends[k + 1] = 1 + j;  // inside a pair: never where a body ends
+        Place(w, k++, kBeyondAscii);
+      }
+    }
+    ends[k + 1] = 1 + j;
+  }
+  w.count = k < kWindow ? k : kWindow;
+  const ReferenceStep step = ReadWindow(w);
+  return {step.unit, ends[step.advance]};
+}
+
+template <class Unit>
+int64_t Decode(const Unit *in, int32_t n, Unit *out) {
   int64_t o = 0;
   int32_t i = 0;
   while (i < n) {
-    // Eight bytes at a time are copied whole while no '&' is among them; the copy of
-    // the bytes from the '&' on is overwritten by what the reference stands for. The
-    // bound leaves room for the store that reaches past what is kept.
-    while (n - i >= 8) {
-      const uint64_t v = Load8(in + i);
-      std::memcpy(out + o, &v, 8);
-      const uint64_t amps = ZeroBytes(v ^ (kOnes * '&'));
-      if (amps == 0) {
-        i += 8;
-        o += 8;
-        continue;
-      }
-      const int32_t k = std::countr_zero(amps) / 8;
-      i += k;
-      o += k;
-      break;
-    }
-    while (i < n && in[i] != '&') out[o++] = in[i++];
+    const int64_t run = CopyRun(in + i, n - i, out + o);
+    i += static_cast<int32_t>(run);
+    o += run;
     if (i >= n) break;
     if (i == n - 1) {
-      out[o++] = '&';
+      out[o++] = kAmpersand;
       break;
     }
-    bool widen = false;
-    ReferenceStep step = n - i > 16 ? ReadWords(Load8(in + i + 1), Load8(in + i + 9), in + i + 1, &widen)
-                                    : Read(in, n, i, &widen);
-    if (widen) step = ReadWidened(in, n, i);
-    if (step.unit >= 0xD800 && step.unit <= 0xDFFF) return -1;
-    o += PutUtf8(step.unit, out + o);
+    const ReferenceStep step = ReadReference(in, n, i);
+    const int put = PutUnit(step.unit, out + o);
+    if (put < 0) return -1;
+    o += put;
     i += step.advance;
   }
   return o;
+}
+
+}  // namespace
+
+int64_t DecodeReferences(const uint16_t *in, int32_t n, uint16_t *out) { return Decode(in, n, out); }
+
+int64_t DecodeReferences(const unsigned char *in, int32_t n, unsigned char *out) {
+  return Decode(in, n, out);
 }
 
 }  // namespace qxj

@@ -1,9 +1,11 @@
-// Reading HTML character references: one reference (or a lone '&') from UTF-16 units,
-// and a whole text of references decoded from valid UTF-8 straight to UTF-8.
-// A reference is "&" and a body up to the first ';' within nine units of the '&' (or,
-// without one, the rest of the text if at most eight units remain): an entity name of
-// the table, exactly, or "#" and decimal digits, or "#x" and hex digits, naming one
-// UTF-16 unit. Anything else leaves the '&' standing for itself.
+// Decoding HTML character references, written once for the two forms a text reaches
+// the decoder in: UTF-16 units, decoded to units, or valid UTF-8 bytes (the caller has
+// checked), decoded to UTF-8. Every length and limit is counted in UTF-16 units either
+// way, so both give the same text. A reference is "&" and a body up to the first ';'
+// within nine units of the '&' (or, without one, the rest of the text if at most eight
+// units remain): an entity name of the table, exactly, or "#" and decimal digits, or
+// "#x" and hex digits, naming one UTF-16 unit. Anything else leaves the '&' standing
+// for itself and is copied.
 #ifndef QXJ_CODECS_HTML_REFERENCES_H_
 #define QXJ_CODECS_HTML_REFERENCES_H_
 
@@ -11,22 +13,19 @@
 
 namespace qxj {
 
-// What the text at a '&' stands for: one unit, and how many units it takes.
-struct ReferenceStep {
-  uint16_t unit;
-  int32_t advance;
-};
+// Decodes the n units or bytes at `in` into `out`, which has room for
+// DecodedUnitsBound(n) units or DecodedUtf8Bound(n) bytes, and returns how many it
+// wrote. UTF-8 gives -1 where a reference names a surrogate: those units' UTF-8 form
+// is not decided by the units alone, and the caller decodes the text's units instead.
+int64_t DecodeReferences(const uint16_t *in, int32_t n, uint16_t *out);
+int64_t DecodeReferences(const unsigned char *in, int32_t n, unsigned char *out);
 
-// The reference or lone '&' at units[amp], which is not the last of the n units.
-ReferenceStep ReadReference(const uint16_t *units, int32_t n, int32_t amp);
-
-// Decodes the references of n bytes of valid UTF-8 (the caller has checked) into UTF-8
-// at out, which has room for DecodeReferencesUtf8Bound(n) bytes; the result is the
-// UTF-8 form of the units ReadReference and a copy of everything else would give.
-// Returns the bytes written, or -1 where a reference names a surrogate: those units'
-// UTF-8 form is not decided by the units alone, and the caller goes the units' way.
-int64_t DecodeReferencesUtf8(const unsigned char *in, int32_t n, unsigned char *out);
-int64_t DecodeReferencesUtf8Bound(int32_t n);
+// Every step writes one unit, or at most three bytes, for the two or more it reads (one
+// for a unit, a byte or a lone '&' read as itself), and the copies of runs store up to
+// kDecodeStoreReach past what they keep.
+constexpr int64_t kDecodeStoreReach = 16;
+constexpr int64_t DecodedUnitsBound(int32_t n) { return static_cast<int64_t>(n) + kDecodeStoreReach; }
+constexpr int64_t DecodedUtf8Bound(int32_t n) { return 2 * static_cast<int64_t>(n) + kDecodeStoreReach; }
 
 }  // namespace qxj
 

@@ -22,14 +22,6 @@ int64_t EncodeHtmlUnitBlocksWith(SimdLevel level, const uint16_t *u, int64_t cou
   }
 }
 
-int64_t CopyUnitBlocksWith(SimdLevel level, const uint16_t *in, int64_t n, int64_t want,
-                           uint16_t *out) {
-  switch (level) {
-    QXJ_VEC_CASES(CopyUnitBlocksUntilAmpersand(in, n, want, out))
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 int32_t HtmlReadyLengthWith(SimdLevel level, const unsigned char *in, int32_t n) {
@@ -51,24 +43,12 @@ char *EncodeHtmlUnitsWith(SimdLevel level, const uint16_t *u, int64_t count, cha
   return p;
 }
 
-int64_t CopyUnitsUntilAmpersandWith(SimdLevel level, const uint16_t *in, int64_t n,
-                                    int64_t want, uint16_t *out) {
-  int64_t i = CopyUnitBlocksWith(level, in, n, want, out);
-  if (i < n && in[i] == '&') return i;
-  for (; i < want && i < n && in[i] != '&'; ++i) out[i] = in[i];
-  return i;
-}
-
 int32_t HtmlReadyLength(const unsigned char *in, int32_t n) {
   return HtmlReadyLengthWith(BestSimdLevel(), in, n);
 }
 
 char *EncodeHtmlUnits(const uint16_t *u, int64_t count, char *p, HtmlUnitEscape escape) {
   return EncodeHtmlUnitsWith(BestSimdLevel(), u, count, p, escape);
-}
-
-int64_t CopyUnitsUntilAmpersand(const uint16_t *in, int64_t n, int64_t want, uint16_t *out) {
-  return CopyUnitsUntilAmpersandWith(BestSimdLevel(), in, n, want, out);
 }
 
 }  // namespace qxj

@@ -10,11 +10,6 @@
 // of what was written. Stores reach at most kHtmlUnitStoreReach bytes past the end of
 // a unit's own bytes, so p needs that much room beyond the escapes' own bound.
 //
-// CopyUnitsUntilAmpersand(in, n, want, out): copies units of in[0, n) to `out` up to the
-// first '&' and returns its index, or, when there is none before `want`, returns some
-// k with want <= k <= n having copied in[0, k) (want <= n); the units copied hold no
-// '&'. Writes at most want + kCopyUnitsStoreReach units at `out`.
-//
 // Every level gives exactly the plain loop's results. (Conventions: simd/simd.h.)
 #ifndef QXJ_CODECS_HTML_SCAN_KERNELS_H_
 #define QXJ_CODECS_HTML_SCAN_KERNELS_H_
@@ -27,7 +22,6 @@
 namespace qxj {
 
 inline constexpr int64_t kHtmlUnitStoreReach = 16;
-inline constexpr int64_t kCopyUnitsStoreReach = 16;
 
 using HtmlUnitEscape = char *(*)(uint16_t unit, char *p);
 
@@ -38,17 +32,11 @@ char *EncodeHtmlUnits(const uint16_t *u, int64_t count, char *p, HtmlUnitEscape 
 char *EncodeHtmlUnitsWith(SimdLevel level, const uint16_t *u, int64_t count, char *p,
                           HtmlUnitEscape escape);
 
-int64_t CopyUnitsUntilAmpersand(const uint16_t *in, int64_t n, int64_t want, uint16_t *out);
-int64_t CopyUnitsUntilAmpersandWith(SimdLevel level, const uint16_t *in, int64_t n,
-                                    int64_t want, uint16_t *out);
-
 // The vector forms' whole blocks; each returns how far it got, and the plain loop
 // goes on from there.
 QXJ_VEC_DECLARE(int32_t HtmlReadyBlocks(const unsigned char *in, int32_t n));
 QXJ_VEC_DECLARE(int64_t EncodeHtmlUnitBlocks(const uint16_t *u, int64_t count, char **p,
                                              HtmlUnitEscape escape));
-QXJ_VEC_DECLARE(int64_t CopyUnitBlocksUntilAmpersand(const uint16_t *in, int64_t n,
-                                                     int64_t want, uint16_t *out));
 
 }  // namespace qxj
 

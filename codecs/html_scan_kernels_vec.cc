@@ -59,17 +59,5 @@ int64_t EncodeHtmlUnitBlocks(const uint16_t *u, int64_t count, char **at, HtmlUn
   return i;
 }
 
-int64_t CopyUnitBlocksUntilAmpersand(const uint16_t *in, int64_t n, int64_t want, uint16_t *out) {
-  const Units amp = SplatUnits('&');
-  int64_t i = 0;
-  for (; i < want && n - i >= kUnits; i += kUnits) {
-    const Units v = LoadUnits(in + i);
-    StoreUnits(out + i, v);
-    const uint32_t found = Bits(Eq(v, amp));
-    if (found != 0) return i + __builtin_ctz(found);
-  }
-  return i;
-}
-
 }  // namespace QXJ_VEC_NS
 }  // namespace qxj

@@ -435,8 +435,14 @@ TEST_F(HtmlEntitiesTest, GeneratedTextMatchesUnitByUnitModels) {
 // UTF-8 text is decoded from its bytes, UTF-16 text from its units: the two must agree
 // with each other and with the model on every text, above all where a reference's
 // window holds characters beyond ASCII (its limits count units, not bytes), where it
-// is cut short by the end of the text, and around the word-at-a-time reads.
+// is cut short by the end of the text, and around the word-at-a-time reads. UTF-16
+// text reaches the units' own reading where the fast paths are off; a unit beyond
+// ASCII whose low byte is ';', '#', '-', 'x', a digit or a letter must count as none
+// of them there.
 TEST_F(HtmlEntitiesTest, DecoderGivesTheSameForUTF8AndUTF16Text) {
+  std::unique_ptr<qxjhost::Plugin> units_way = qxjtest::LoadPluginWithFastPathsOff();
+  ASSERT_NE(units_way, nullptr);
+  StringFn *const decode_units = units_way->Get<StringFn>(kDecodeDecl);
   auto same = [&](const std::string &utf8) {
     std::string units;
     ASSERT_TRUE(qxjhost::Convert(utf8, kEncodingUTF8, kEncodingUTF16, &units));
@@ -451,12 +457,16 @@ TEST_F(HtmlEntitiesTest, DecoderGivesTheSameForUTF8AndUTF16Text) {
     std::memcpy(text.data(), units.data(), units.size());
     EXPECT_EQ(from_units.bytes(), Utf8Of(qxjmodel::DecodeHtml(text, TableNames(), nullptr)))
         << qxjtest::ToHex(utf8);
+    EXPECT_EQ(Call(decode_units, b).bytes(), from_units.bytes()) << qxjtest::ToHex(utf8);
   };
   const std::string cases[] = {
       "&#65\xC3\xA9;", "&#x41\xF0\x9F\x98\x80;x", "&amp\xC3\xA9", "&\xC3\xA9", "x&#65\xE2\x82\xAC",
       "&\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC;", "&#\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80;",
       "&1234567\xC3\xA9", "&12345678\xC3\xA9", "&1234567\xF0\x9F\x98\x80", "&#6\xC3\xA9\xC3\xA9\xC3\xA9;",
       "&#65;\xC3\xA9&lt;", "\xC3\xA9&", "&\x7F;", std::string("&#65\0;", 6), "&thetasym\xC3\xA9",
+      // U+013B, U+0123, U+0131, U+012D, U+0178 and U+016C end in ';', '#', '1', '-', 'x', 'l'.
+      "&lt\xC4\xBB x;", "&#65\xC4\xBB;", "&\xC4\xA3" "65;", "&#\xC4\xB1;", "&#6\xC4\xAD" "5;",
+      "&#\xC5\xB8" "41;", "&\xC5\xAC" "t;", "&amp\xC4\xBB", "&#x4\xC4\xB1;",
   };
   // Each also with text after it, for the reads that take sixteen bytes at once.
   const std::string tail(20, 'q');

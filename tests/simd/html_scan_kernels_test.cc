@@ -54,26 +54,6 @@ std::vector<KernelRow> Rows() {
                     char *end = qxj::EncodeHtmlUnitsWith(level, units.data(), n, start, TestEscape);
                     return out.Take(end - start);
                   }});
-  // Every level may copy past `want` by a block; what must agree is where the first
-  // '&' before `want` is, and the units before it.
-  for (int part : {0, 1, 2, 4}) {
-    rows.push_back({"copy until '&', want n*" + std::to_string(part) + "/4", kPlain, "&\xA6", 23,
-                    [part](SimdLevel level, const unsigned char *in, int32_t n) {
-                      const std::vector<uint16_t> units = UnitsOf(in, n);
-                      const int64_t want = static_cast<int64_t>(n) * part / 4;
-                      GuardedOutput out(2 * (want + qxj::kCopyUnitsStoreReach));
-                      auto *q = reinterpret_cast<uint16_t *>(out.data());
-                      const int64_t k =
-                          qxj::CopyUnitsUntilAmpersandWith(level, units.data(), n, want, q);
-                      if (k < want && (k >= n || units[k] != '&')) return std::string("stopped early");
-                      for (int64_t j = 0; j < k && j < want + qxj::kCopyUnitsStoreReach; ++j) {
-                        if (units[j] == '&') return std::string("copied an '&'");
-                      }
-                      const int64_t kept = k < want ? k : want;
-                      const std::string copied = out.Take(2 * kept);
-                      return std::to_string(kept) + (k < want ? " at '&' " : " ") + copied;
-                    }});
-  }
   return rows;
 }
 
