@@ -28,11 +28,23 @@ namespace {
 // One character of UTF-16 at in[*i] to UTF-8 at out[*o]; false for an unpaired
 // surrogate. The byte count is kept in 64 bits: 3n passes INT32_MAX for large n.
 QXJ_UTF_INLINE bool Utf16Step(const uint16_t *in, int32_t n, int32_t *i, unsigned char *out, int64_t *o) {
-  uint32_t cp;
-  const int units = DecodeUtf16(in + *i, n - *i, &cp);
-  if (units == 0) return false;
-  *o += EncodeUtf8(cp, out + *o);
-  *i += units;
+  uint16_t u;
+  __builtin_memcpy(&u, in + *i, 2);
+  unsigned char *p = out + *o;
+  // One encoding call per range of the unit, each folded to its own stores and count.
+  if (u < 0x80) {
+    *o += EncodeUtf8(u, p);
+  } else if (u < 0x800) {
+    *o += EncodeUtf8(u, p);
+  } else if (u < 0xD800 || u > 0xDFFF) {
+    *o += EncodeUtf8(u, p);
+  } else {
+    uint32_t cp;
+    if (DecodeUtf16(in + *i, n - *i, &cp) == 0) return false;
+    *o += EncodeUtf8(cp, p);
+    *i += 1;
+  }
+  *i += 1;
   return true;
 }
 

@@ -30,12 +30,11 @@ namespace {
 // One character of UTF-8 at in[*i], n - *i > 0 bytes left, to UTF-16 at out[*o].
 // False when the bytes there do not start a valid sequence.
 QXJ_UTF_INLINE bool Utf8Step(const unsigned char *in, int32_t n, int32_t *i, uint16_t *out, int32_t *o) {
-  uint32_t cp;
-  const int length = DecodeUtf8(in + *i, n - *i, &cp);
-  if (length == 0) return false;
-  *o += EncodeUtf16(cp, out + *o);
-  *i += length;
-  return true;
+  // Each length on a path of its own, where the count of units is known.
+  return ReadUtf8(in + *i, n - *i, [&](uint32_t cp, int length) {
+    *o += EncodeUtf16(cp, out + *o);
+    *i += length;
+  });
 }
 
 // The plain loop, also the vector loops' tail: from in[i] and out[o] to the end.
