@@ -68,6 +68,18 @@ QXJ_UTF_INLINE bool Utf16Steps(const uint16_t *in, int32_t n, int32_t *i, unsign
   return true;
 }
 
+// The loop of the SSE2 and NEON forms: `block` takes the block of sixteen units at p
+// (in + *i), or says the input is invalid; the plain loop takes what is left.
+template <class Block>
+QXJ_UTF_INLINE int32_t Utf16Loop(const uint16_t *in, int32_t n, unsigned char *out, Block block) {
+  int32_t i = 0;
+  int64_t o = 0;
+  while (n - i >= 16) {
+    if (!block(reinterpret_cast<const unsigned char *>(in + i), &i, &o)) return -1;
+  }
+  return Utf16Tail(in, n, i, out, o);
+}
+
 #if defined(QXJ_SIMD_X86)
 // Eight units of U+0080..U+07FF to sixteen bytes, or false: each 16-bit lane becomes
 // its lead and continuation, lead first in memory.
@@ -158,19 +170,13 @@ QXJ_UTF_INLINE bool AsciiUnitsSse2(__m128i a, __m128i b, unsigned char *out) {
 }
 
 int32_t Utf16Sse2(const uint16_t *in, int32_t n, unsigned char *out) {
-  int32_t i = 0;
-  int64_t o = 0;
-  while (n - i >= 16) {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(in + i);
+  return Utf16Loop(in, n, out, [&](const unsigned char *p, int32_t *i, int64_t *o) {
     const __m128i a = Load16(p), b = Load16(p + 16);
-    if (AsciiUnitsSse2(a, b, out + o)) {
-      i += 16;
-      o += 16;
-    } else if (!MixedUnitsSse2(a, in, n, &i, out, &o)) {
-      return -1;
-    }
-  }
-  return Utf16Tail(in, n, i, out, o);
+    if (!AsciiUnitsSse2(a, b, out + *o)) return MixedUnitsSse2(a, in, n, i, out, o);
+    *i += 16;
+    *o += 16;
+    return true;
+  });
 }
 
 QXJ_TARGET_SSSE3 int32_t Utf16Ssse3(const uint16_t *in, int32_t n, unsigned char *out) {
@@ -285,29 +291,25 @@ QXJ_UTF_INLINE bool ThreeByteUnitsNeon(uint16x8_t a, uint16x8_t b, unsigned char
 }
 
 int32_t Utf16Neon(const uint16_t *in, int32_t n, unsigned char *out) {
-  int32_t i = 0;
-  int64_t o = 0;
-  while (n - i >= 16) {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(in + i);
+  return Utf16Loop(in, n, out, [&](const unsigned char *p, int32_t *i, int64_t *o) {
     const uint16x8_t a = vreinterpretq_u16_u8(Load16(p));
     const uint16x8_t b = vreinterpretq_u16_u8(Load16(p + 16));
+    int32_t units = 16;
     if (vmaxvq_u16(vorrq_u16(a, b)) < 0x80) {
-      Store16(out + o, vcombine_u8(vmovn_u16(a), vmovn_u16(b)));
-      i += 16;
-      o += 16;
-    } else if (TwoByteUnitsNeon(a, b, out + o)) {
-      i += 16;
-      o += 32;
-    } else if (ThreeByteUnitsNeon(a, b, out + o)) {
-      i += 16;
-      o += 48;
-    } else if (OneTwoByteUnitsNeon(a, out, &o)) {
-      i += 8;
-    } else if (!Utf16Steps(in, n, &i, out, &o, 8)) {
-      return -1;
+      Store16(out + *o, vcombine_u8(vmovn_u16(a), vmovn_u16(b)));
+      *o += 16;
+    } else if (TwoByteUnitsNeon(a, b, out + *o)) {
+      *o += 32;
+    } else if (ThreeByteUnitsNeon(a, b, out + *o)) {
+      *o += 48;
+    } else if (OneTwoByteUnitsNeon(a, out, o)) {
+      units = 8;
+    } else {
+      return Utf16Steps(in, n, i, out, o, 8);
     }
-  }
-  return Utf16Tail(in, n, i, out, o);
+    *i += units;
+    return true;
+  });
 }
 #endif  // QXJ_SIMD_NEON
 

@@ -57,6 +57,17 @@ QXJ_UTF_INLINE bool Utf8Steps(const unsigned char *in, int32_t n, int32_t *i, ui
 }
 
 
+// The loop of the SSE2 and NEON forms: `block` takes the block of sixteen bytes at
+// in + *i, or says the input is invalid; the plain loop takes what is left.
+template <class Block>
+QXJ_UTF_INLINE int32_t Utf8Loop(const unsigned char *in, int32_t n, uint16_t *out, Block block) {
+  int32_t i = 0, o = 0;
+  while (n - i >= 16) {
+    if (!block(&i, &o)) return -1;
+  }
+  return Utf8Tail(in, n, i, out, o);
+}
+
 // Which of the sixteen bytes to decode and which of them start characters, for a
 // block of ASCII and two-byte characters mixed: `take` is 16, or 15 when the last byte
 // is a lead whose continuation lies beyond; false when the block holds anything else or
@@ -188,18 +199,14 @@ QXJ_UTF_INLINE void WidenAscii16(__m128i v, uint16_t *out) {
 }
 
 int32_t Utf8Sse2(const unsigned char *in, int32_t n, uint16_t *out) {
-  int32_t i = 0, o = 0;
-  while (n - i >= 16) {
-    const __m128i v = Load16(in + i);
-    if (_mm_movemask_epi8(v) == 0) {
-      WidenAscii16(v, out + o);
-      i += 16;
-      o += 16;
-    } else if (!MixedBlockSse2(v, in, n, &i, out, &o)) {
-      return -1;
-    }
-  }
-  return Utf8Tail(in, n, i, out, o);
+  return Utf8Loop(in, n, out, [&](int32_t *i, int32_t *o) {
+    const __m128i v = Load16(in + *i);
+    if (_mm_movemask_epi8(v) != 0) return MixedBlockSse2(v, in, n, i, out, o);
+    WidenAscii16(v, out + *o);
+    *i += 16;
+    *o += 16;
+    return true;
+  });
 }
 
 QXJ_TARGET_SSSE3 int32_t Utf8Ssse3(const unsigned char *in, int32_t n, uint16_t *out) {
@@ -336,31 +343,27 @@ QXJ_UTF_INLINE bool OneTwoByteBlockNeon(uint8x16_t v, int32_t *i, uint16_t *out,
 }
 
 int32_t Utf8Neon(const unsigned char *in, int32_t n, uint16_t *out) {
-  int32_t i = 0, o = 0;
-  while (n - i >= 16) {
-    const uint8x16_t v = Load16(in + i);
+  return Utf8Loop(in, n, out, [&](int32_t *i, int32_t *o) {
+    const uint8x16_t v = Load16(in + *i);
+    const unsigned lead = in[*i];
     if (vmaxvq_u8(v) < 0x80) {
-      unsigned char *p = reinterpret_cast<unsigned char *>(out + o);
+      unsigned char *p = reinterpret_cast<unsigned char *>(out + *o);
       Store16(p, vreinterpretq_u8_u16(vmovl_u8(vget_low_u8(v))));
       Store16(p + 16, vreinterpretq_u8_u16(vmovl_high_u8(v)));
-      i += 16;
-      o += 16;
-      continue;
+      *i += 16;
+      *o += 16;
+    } else if (lead >= 0xC2 && lead < 0xE0 && n - *i >= 32 && TwoByteBlockNeon(in + *i, out + *o)) {
+      *i += 32;
+      *o += 16;
+    } else if (lead >= 0xE0 && lead < 0xF0 && n - *i >= 48 &&
+               ThreeByteBlockNeon(in + *i, out + *o)) {
+      *i += 48;
+      *o += 16;
+    } else if (!OneTwoByteBlockNeon(v, i, out, o)) {
+      return Utf8Steps(in, n, i, out, o, 16);
     }
-    const unsigned lead = in[i];
-    if (lead >= 0xC2 && lead < 0xE0 && n - i >= 32 && TwoByteBlockNeon(in + i, out + o)) {
-      i += 32;
-      o += 16;
-    } else if (lead >= 0xE0 && lead < 0xF0 && n - i >= 48 && ThreeByteBlockNeon(in + i, out + o)) {
-      i += 48;
-      o += 16;
-    } else if (OneTwoByteBlockNeon(v, &i, out, &o)) {
-      continue;
-    } else if (!Utf8Steps(in, n, &i, out, &o, 16)) {
-      return -1;
-    }
-  }
-  return Utf8Tail(in, n, i, out, o);
+    return true;
+  });
 }
 #endif  // QXJ_SIMD_NEON
 
