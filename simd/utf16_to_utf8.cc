@@ -6,10 +6,10 @@
 // block of any other shape goes to the plain step up to its end, where every unpaired
 // surrogate is found; the tail is the plain loop's.
 //
-// It follows no published algorithm as a whole: the shapes and checks are this code's
-// own, in the manner of Lemire and Mula's transcoder ("Transcoding billions of Unicode
-// characters per second with SIMD instructions", Software: Practice and Experience,
-// 2022), which handles more shapes through larger tables.
+// It follows no published algorithm: the shapes and checks are this code's own. Its
+// fast cases are in the spirit of Lemire and Mula's transcoder ("Transcoding billions
+// of Unicode characters per second with SIMD instructions", Software: Practice and
+// Experience, 2022), which handles more shapes through larger tables.
 #include "simd/utf16_to_utf8.h"
 
 #include "simd/left_pack.h"
@@ -18,7 +18,6 @@
 
 namespace qxj {
 namespace {
-
 
 // The block and character steps are forced inline: called out of line from the AVX2
 // loops, they would run in SSE encoding between AVX ones, and the plain step once per

@@ -7,11 +7,12 @@
 // the plain step up to the next block edge, which is also where every error is found;
 // the tail is the plain loop's.
 //
-// It follows no published algorithm as a whole. Taking blocks by their shape is the
-// idea of Lemire and Mula's transcoder ("Transcoding billions of Unicode characters
-// per second with SIMD instructions", Software: Practice and Experience, 2022), whose
-// cases come from large shuffle tables; the few shapes here and their checks are this
-// code's own, and the validation stays the plain step's.
+// It follows no published algorithm. Its fast cases are in the spirit of Lemire and
+// Mula's transcoder ("Transcoding billions of Unicode characters per second with SIMD
+// instructions", Software: Practice and Experience, 2022), which also passes ASCII and
+// blocks of short characters whole and shapes the rest through large shuffle tables;
+// the few shapes here and their checks are this code's own, and the validation stays
+// the plain step's.
 #include "simd/utf8_to_utf16.h"
 
 #include "simd/left_pack.h"
@@ -20,7 +21,6 @@
 
 namespace qxj {
 namespace {
-
 
 // The block and character steps are forced inline: called out of line from the AVX2
 // loops, they would run in SSE encoding between AVX ones, and the plain step once per
@@ -55,7 +55,6 @@ QXJ_UTF_INLINE bool Utf8Steps(const unsigned char *in, int32_t n, int32_t *i, ui
   }
   return true;
 }
-
 
 // The loop of the SSE2 and NEON forms: `block` takes the block of sixteen bytes at
 // in + *i, or says the input is invalid; the plain loop takes what is left.
