@@ -76,9 +76,11 @@ inline Bytes Errors(const Tables &t, Bytes v, Bytes before) {
   const Bytes first_low = Lookup16(t.first_low, And(prev1, nibble));
   const Bytes second_high = Lookup16(t.second_high, ShiftRight4(v));
   const Bytes special = And(And(first_high, first_low), second_high);
-  // E0..FF two bytes back, F0..FF three bytes back.
-  const Mask8 needs = Or(AtLeast(Prev<2>(v, before), 0xE0), AtLeast(Prev<3>(v, before), 0xF0));
-  return Xor(Keep(needs, SplatBytes(0x80)), special);
+  // Subtracted with saturation, these leave a top bit exactly on E0..FF two bytes back
+  // and F0..FF three bytes back.
+  const Bytes third = SubSaturate(Prev<2>(v, before), SplatBytes(0xE0 - 0x80));
+  const Bytes fourth = SubSaturate(Prev<3>(v, before), SplatBytes(0xF0 - 0x80));
+  return Xor(And(Or(third, fourth), SplatBytes(0x80)), special);
 }
 
 inline int64_t UnitsOf(Bytes v) {
