@@ -13,7 +13,10 @@
 #include "bench/inputs.h"
 #include "host/system_converter.h"
 #include "simd/level.h"
-#include "simd/utf_transcode.h"
+#include "simd/ascii_bytes.h"
+#include "simd/utf16_to_utf8.h"
+#include "simd/utf8_length.h"
+#include "simd/utf8_to_utf16.h"
 
 namespace {
 
@@ -76,6 +79,14 @@ void Utf16To8(benchmark::State &state, SimdLevel level, int text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(utf8.size()));
 }
 
+// The check that converts nothing: what a text view pays to read valid UTF-8 in place.
+void Utf8Length(benchmark::State &state, SimdLevel level, int text) {
+  const std::string in = MakeText(text, static_cast<size_t>(state.range(0)));
+  const int32_t n = static_cast<int32_t>(in.size());
+  for (auto _ : state) benchmark::DoNotOptimize(qxj::Utf8ToUtf16LengthWith(level, Bytes(in), n));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
 void AsciiTest(benchmark::State &state, SimdLevel level) {
   const std::string in = MakeText(0, static_cast<size_t>(state.range(0)));
   const int32_t n = static_cast<int32_t>(in.size());
@@ -106,6 +117,7 @@ const bool kRegistered = [] {
       const std::string suffix = name + "/" + kTextNames[text];
       Sizes(benchmark::RegisterBenchmark(("Utf8ToUtf16/" + suffix).c_str(), Utf8To16, level, text));
       Sizes(benchmark::RegisterBenchmark(("Utf16ToUtf8/" + suffix).c_str(), Utf16To8, level, text));
+      Sizes(benchmark::RegisterBenchmark(("Utf8ToUtf16Length/" + suffix).c_str(), Utf8Length, level, text));
     }
     Sizes(benchmark::RegisterBenchmark(("IsAsciiBytes/" + name + "/prose").c_str(), AsciiTest, level));
   }

@@ -54,6 +54,7 @@ endfunction()
 # The host reaches into the vector layer for its UTF-8/UTF-16 paths, and for nothing else.
 function(qxj_host_sources out root)
   file(GLOB sources CONFIGURE_DEPENDS ${root}/host/*.cc)
-  list(APPEND sources ${root}/simd/level.cc ${root}/simd/utf_transcode.cc)
+  list(APPEND sources ${root}/simd/level.cc ${root}/simd/utf8_to_utf16.cc
+    ${root}/simd/utf16_to_utf8.cc)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()

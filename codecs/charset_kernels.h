@@ -12,6 +12,7 @@
 
 #include "codecs/charset_tables.h"
 #include "simd/level.h"
+#include "simd/utf_character.h"
 #include "simd/vec_dispatch.h"
 
 namespace qxj {
@@ -32,19 +33,10 @@ constexpr CharsetUtf8Table BuildUtf8Table(const CharsetTable &units) {
   CharsetUtf8Table table{};
   table.widest = 1;
   for (int b = 0; b < 256; ++b) {
-    const uint32_t u = units[b];
+    unsigned char bytes[4] = {};
+    const int length = EncodeUtf8(units[b], bytes);  // units are below U+10000
     Utf8Sequence &s = table.sequences[b];
-    if (u < 0x80) {
-      s = {{static_cast<unsigned char>(u), 0, 0}, 1};
-    } else if (u < 0x800) {
-      s = {{static_cast<unsigned char>(0xC0 | (u >> 6)), static_cast<unsigned char>(0x80 | (u & 0x3F)), 0},
-           2};
-    } else {
-      s = {{static_cast<unsigned char>(0xE0 | (u >> 12)),
-            static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F)),
-            static_cast<unsigned char>(0x80 | (u & 0x3F))},
-           3};
-    }
+    s = {{bytes[0], bytes[1], bytes[2]}, static_cast<unsigned char>(length)};
     if (s.length > table.widest) table.widest = s.length;
   }
   return table;

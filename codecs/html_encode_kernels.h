@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "simd/level.h"
-#include "simd/utf_transcode.h"
+#include "simd/utf_character.h"
 
 namespace qxj {
 

@@ -13,7 +13,8 @@
 #include "frame/string_builder.h"
 #include "frame/text_view.h"
 #include "frame/host_api.h"
-#include "simd/utf_transcode.h"
+#include "simd/utf16_to_utf8.h"
+#include "simd/utf_character.h"
 
 namespace {
 

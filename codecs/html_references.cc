@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codecs/html_entity_table.h"
+#include "simd/utf_character.h"
 
 namespace qxj {
 namespace {
@@ -119,20 +120,8 @@ inline void Place(Window &w, int32_t k, uint64_t c) {
 // The UTF-8 form of a unit that is no surrogate, stored as four bytes of which the
 // first 1..3 count.
 inline int PutUtf8(uint32_t u, unsigned char *p) {
-  uint32_t word;
-  int length;
-  if (u < 0x80) {
-    word = u;
-    length = 1;
-  } else if (u < 0x800) {
-    word = (0xC0 | (u >> 6)) | (0x80 | (u & 0x3F)) << 8;
-    length = 2;
-  } else {
-    word = (0xE0 | (u >> 12)) | (0x80 | ((u >> 6) & 0x3F)) << 8 | (0x80 | (u & 0x3F)) << 16;
-    length = 3;
-  }
-  const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
-                                  static_cast<unsigned char>(word >> 16), 0};
+  unsigned char bytes[4] = {};
+  const int length = EncodeUtf8(u, bytes);
   std::memcpy(p, bytes, 4);
   return length;
 }

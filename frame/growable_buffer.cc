@@ -7,7 +7,7 @@
 
 #include "frame/scratch_buffer.h"
 #include "frame/string_builder.h"
-#include "simd/utf_transcode.h"
+#include "simd/utf16_to_utf8.h"
 
 namespace qxj {
 namespace {

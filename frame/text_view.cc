@@ -11,7 +11,11 @@
 #include "frame/string_builder.h"
 #include "frame/host_api.h"
 #include "frame/host_versions.h"
-#include "simd/utf_transcode.h"
+#include "simd/ascii_bytes.h"
+#include "simd/utf16_to_utf8.h"
+#include "simd/utf8_length.h"
+#include "simd/utf8_to_utf16.h"
+#include "simd/utf_character.h"
 
 namespace qxj {
 

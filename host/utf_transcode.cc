@@ -10,11 +10,9 @@
 #include <cstring>
 
 #include "abi/abi.h"
-#include "simd/utf_transcode.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd/utf16_to_utf8.h"
+#include "simd/utf8_to_utf16.h"
+#include "simd/utf_character.h"
 
 namespace qxjhost {
 namespace {
@@ -42,6 +40,9 @@ inline void Store32(Byte *o, uint32_t u) { std::memcpy(o, &u, 4); }
 // --- Decoders: Decode(p, left, &cp) reads one character from `left` > 0 bytes at p and
 // returns the bytes it steps past; a malformed sequence reads as U+FFFD.
 
+// UTF-8 is read as iconv reads it, sequences of five and six bytes and values beyond
+// U+10FFFF included, which the plugin's strict reader (simd/utf_character.h) refuses;
+// the UTF-16 forms and the UTF-8 writing are that header's.
 struct FromUTF8 {
   static constexpr size_t kWidth = 1;
   static uint32_t Unit(const Byte *p) { return p[0]; }
@@ -93,19 +94,13 @@ struct FromUTF16 {
   static size_t Decode(const Byte *p, size_t left, uint32_t *cp) {
     *cp = kReplacement;
     if (left < 2) return left;  // an odd byte at the end
-    const uint32_t u = Load16(p);
-    if (u < 0xD800 || u > 0xDFFF) {
-      *cp = u;
+    const int units = qxj::DecodeUtf16(reinterpret_cast<const uint16_t *>(p),
+                                       static_cast<int64_t>(left / 2), cp);
+    if (units == 0) {
+      *cp = kReplacement;  // a lone surrogate
       return 2;
     }
-    if (u <= 0xDBFF && left >= 4) {
-      const uint32_t v = Load16(p + 2);
-      if (v >= 0xDC00 && v <= 0xDFFF) {
-        *cp = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
-        return 4;
-      }
-    }
-    return 2;  // a lone surrogate
+    return 2 * static_cast<size_t>(units);
   }
 };
 
@@ -137,45 +132,14 @@ struct FromASCII {
 
 struct ToUTF8 {
   static constexpr size_t kWidth = 1;
-  static Byte *Encode(uint32_t cp, Byte *o) {
-    if (cp < 0x80) {
-      o[0] = static_cast<Byte>(cp);
-      return o + 1;
-    }
-    if (cp < 0x800) {
-      o[0] = static_cast<Byte>(0xC0 | (cp >> 6));
-      o[1] = static_cast<Byte>(0x80 | (cp & 0x3F));
-      return o + 2;
-    }
-    if (cp < 0x10000) {
-      o[0] = static_cast<Byte>(0xE0 | (cp >> 12));
-      o[1] = static_cast<Byte>(0x80 | ((cp >> 6) & 0x3F));
-      o[2] = static_cast<Byte>(0x80 | (cp & 0x3F));
-      return o + 3;
-    }
-    o[0] = static_cast<Byte>(0xF0 | (cp >> 18));
-    o[1] = static_cast<Byte>(0x80 | ((cp >> 12) & 0x3F));
-    o[2] = static_cast<Byte>(0x80 | ((cp >> 6) & 0x3F));
-    o[3] = static_cast<Byte>(0x80 | (cp & 0x3F));
-    return o + 4;
-  }
+  static Byte *Encode(uint32_t cp, Byte *o) { return o + qxj::EncodeUtf8(cp, o); }
 };
 
 struct ToUTF16 {
   static constexpr size_t kWidth = 2;
   static Byte *Encode(uint32_t cp, Byte *o) {
-    if (cp < 0x10000) {
-      Store16(o, cp);
-      return o + 2;
-    }
-    if (cp > 0x10FFFF) {
-      Store16(o, '?');
-      return o + 2;
-    }
-    cp -= 0x10000;
-    Store16(o, 0xD800 + (cp >> 10));
-    Store16(o + 2, 0xDC00 + (cp & 0x3FF));
-    return o + 4;
+    if (cp > 0x10FFFF) cp = '?';
+    return o + 2 * qxj::EncodeUtf16(cp, reinterpret_cast<uint16_t *>(o));
   }
 };
 
@@ -199,151 +163,65 @@ struct ToASCII {
 
 // --- Runs: AsciiBlocks() converts whole blocks of 16 source units while every unit of
 // the block is below 0x80 (or, between UTF-16 and UTF-32, a BMP character), and returns
-// the number of units converted.
+// the number of units converted. Plain code: each block is read whole and tested once,
+// loops of a fixed count that the compiler may turn into vector code of its own.
 
-#if defined(__SSE2__) && !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
-
-inline __m128i Load(const Byte *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
-inline void Store(Byte *o, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v); }
-
-// 16 units from p as 16 bytes, or false when one of them is not ASCII.
-template <size_t kSourceWidth>
-inline bool LoadAsciiBlock(const Byte *p, __m128i *bytes) {
-  const __m128i zero = _mm_setzero_si128();
-  if constexpr (kSourceWidth == 1) {
-    const __m128i v = Load(p);
-    if (_mm_movemask_epi8(v) != 0) return false;
-    *bytes = v;
-  } else if constexpr (kSourceWidth == 2) {
-    const __m128i a = Load(p), b = Load(p + 16);
-    const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)) != 0xFFFF) return false;
-    *bytes = _mm_packus_epi16(a, b);
+template <size_t kWidth>
+inline void StoreUnit(Byte *o, uint32_t u) {
+  if constexpr (kWidth == 1) {
+    *o = static_cast<Byte>(u);
+  } else if constexpr (kWidth == 2) {
+    Store16(o, u);
   } else {
-    const __m128i a = Load(p), b = Load(p + 16), c = Load(p + 32), d = Load(p + 48);
-    const __m128i all = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-    const __m128i high = _mm_and_si128(all, _mm_set1_epi32(static_cast<int>(0xFFFFFF80u)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)) != 0xFFFF) return false;
-    *bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-  }
-  return true;
-}
-
-template <size_t kTargetWidth>
-inline void StoreAsciiBlock(Byte *o, __m128i bytes) {
-  const __m128i zero = _mm_setzero_si128();
-  if constexpr (kTargetWidth == 1) {
-    Store(o, bytes);
-  } else if constexpr (kTargetWidth == 2) {
-    Store(o, _mm_unpacklo_epi8(bytes, zero));
-    Store(o + 16, _mm_unpackhi_epi8(bytes, zero));
-  } else {
-    const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
-    Store(o, _mm_unpacklo_epi16(lo, zero));
-    Store(o + 16, _mm_unpackhi_epi16(lo, zero));
-    Store(o + 32, _mm_unpacklo_epi16(hi, zero));
-    Store(o + 48, _mm_unpackhi_epi16(hi, zero));
+    Store32(o, u);
   }
 }
 
-// Between UTF-16 and UTF-32 a block moves whenever it holds no surrogate (and, from
-// UTF-32, nothing beyond U+FFFF), so that BMP text of any script moves in blocks.
-inline bool WideBlock16To32(const Byte *p, Byte *o) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i a = Load(p), b = Load(p + 16);
-  const __m128i top = _mm_set1_epi16(static_cast<short>(0xF800));
-  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-  const __m128i bad = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(a, top), surrogate),
-                                   _mm_cmpeq_epi16(_mm_and_si128(b, top), surrogate));
-  if (_mm_movemask_epi8(bad) != 0) return false;
-  Store(o, _mm_unpacklo_epi16(a, zero));
-  Store(o + 16, _mm_unpackhi_epi16(a, zero));
-  Store(o + 32, _mm_unpacklo_epi16(b, zero));
-  Store(o + 48, _mm_unpackhi_epi16(b, zero));
-  return true;
+// Whether a unit moves in blocks: ASCII, or between UTF-16 and UTF-32 any BMP
+// character that is no surrogate.
+template <bool kWide>
+constexpr bool Blockable(uint32_t u) {
+  return kWide ? (u < 0xD800 || (u >= 0xE000 && u <= 0xFFFF)) : u < 0x80;
 }
 
-inline bool WideBlock32To16(const Byte *p, Byte *o) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i a = Load(p), b = Load(p + 16), c = Load(p + 32), d = Load(p + 48);
-  const __m128i top = _mm_set1_epi32(static_cast<int>(0xFFFFF800u));
-  const __m128i surrogate = _mm_set1_epi32(0xD800);
-  const __m128i high = _mm_srli_epi32(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), 16);
-  __m128i bad = _mm_cmpeq_epi32(_mm_and_si128(a, top), surrogate);
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(b, top), surrogate));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(c, top), surrogate));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(d, top), surrogate));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, zero)) != 0xFFFF || _mm_movemask_epi8(bad) != 0)
-    return false;
-  // Values up to 0xFFFF pack with signed saturation once moved down by 0x8000.
-  const __m128i bias32 = _mm_set1_epi32(0x8000);
-  const __m128i bias16 = _mm_set1_epi16(static_cast<short>(0x8000));
-  const __m128i lo = _mm_packs_epi32(_mm_sub_epi32(a, bias32), _mm_sub_epi32(b, bias32));
-  const __m128i hi = _mm_packs_epi32(_mm_sub_epi32(c, bias32), _mm_sub_epi32(d, bias32));
-  Store(o, _mm_add_epi16(lo, bias16));
-  Store(o + 16, _mm_add_epi16(hi, bias16));
-  return true;
-}
-
-template <size_t kSourceWidth, size_t kTargetWidth>
+template <class Source, class Target>
 size_t AsciiBlocks(const Byte *p, size_t units, Byte *o) {
-  if constexpr (kSourceWidth + kTargetWidth == 6) {
-    size_t done = 0;
-    while (units - done >= 16 &&
-           (kSourceWidth == 2 ? WideBlock16To32(p, o) : WideBlock32To16(p, o))) {
-      p += 16 * kSourceWidth;
-      o += 16 * kTargetWidth;
-      done += 16;
-    }
-    return done;
-  }
+  constexpr size_t sw = Source::kWidth, tw = Target::kWidth;
+  constexpr bool wide = sw + tw == 6;
   size_t done = 0;
-  __m128i bytes;
-  while (units - done >= 16 && LoadAsciiBlock<kSourceWidth>(p, &bytes)) {
-    StoreAsciiBlock<kTargetWidth>(o, bytes);
-    p += 16 * kSourceWidth;
-    o += 16 * kTargetWidth;
+  while (units - done >= 16) {
+    uint32_t block[16];
+    uint32_t outside = 0;
+    for (size_t k = 0; k < 16; ++k) {
+      block[k] = Source::Unit(p + k * sw);
+      outside |= wide ? static_cast<uint32_t>(!Blockable<true>(block[k])) : block[k];
+    }
+    if (wide ? outside != 0 : outside >= 0x80) break;
+    for (size_t k = 0; k < 16; ++k) StoreUnit<tw>(o + k * tw, block[k]);
+    p += 16 * sw;
+    o += 16 * tw;
     done += 16;
   }
   return done;
 }
-
-#else
-
-template <size_t kSourceWidth, size_t kTargetWidth>
-size_t AsciiBlocks(const Byte *, size_t, Byte *) {
-  return 0;  // the unit-by-unit loop below handles the run
-}
-
-#endif
 
 template <class Source, class Target>
 size_t Run(const Byte *p, size_t n, Byte *out) {
   constexpr size_t sw = Source::kWidth, tw = Target::kWidth;
   const Byte *const end = p + n;
   Byte *o = out;
-  // What moves in blocks: ASCII, or between UTF-16 and UTF-32 any BMP character.
   constexpr bool wide = sw + tw == 6;
-  const auto blockable = [](uint32_t u) {
-    return wide ? (u < 0xD800 || (u >= 0xE000 && u <= 0xFFFF)) : u < 0x80;
-  };
   bool ascii = true;  // the last character moves in blocks, so another run may follow
   while (p < end) {
     if (ascii) {
-      const size_t done = AsciiBlocks<sw, tw>(p, static_cast<size_t>(end - p) / sw, o);
+      const size_t done = AsciiBlocks<Source, Target>(p, static_cast<size_t>(end - p) / sw, o);
       p += done * sw;
       o += done * tw;
       // The rest of the run, up to the first unit that is not in it.
       while (static_cast<size_t>(end - p) >= sw) {
         const uint32_t u = Source::Unit(p);
-        if (!blockable(u)) break;
-        if constexpr (tw == 1) {
-          *o = static_cast<Byte>(u);
-        } else if constexpr (tw == 2) {
-          Store16(o, u);
-        } else {
-          Store32(o, u);
-        }
+        if (!Blockable<wide>(u)) break;
+        StoreUnit<tw>(o, u);
         p += sw;
         o += tw;
       }
@@ -352,7 +230,7 @@ size_t Run(const Byte *p, size_t n, Byte *out) {
     uint32_t cp;
     p += Source::Decode(p, static_cast<size_t>(end - p), &cp);
     o = Target::Encode(cp, o);
-    ascii = blockable(cp);
+    ascii = Blockable<wide>(cp);
   }
   return static_cast<size_t>(o - out);
 }

@@ -18,6 +18,7 @@
 //   BelowSigned(a, limit), AboveSigned(a, limit)  lanes read as signed bytes
 //   NoLanes()               a Mask8 with no lane set
 //   And, Or, AndNot(a, b) = a & ~b, on values and on masks of the same width; Xor
+//   SubSaturate(a, b)       a - b, or 0 where b is larger (unsigned bytes)
 //   Add, Sub (bytes, wrapping), ShiftRight<k> (each byte's, k from 1 to 7),
 //                           ShiftRight4 (its high half-byte), Keep(m, v) (v where m), Drop(m, v)
 //                           (v where not m),

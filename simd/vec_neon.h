@@ -59,6 +59,7 @@ inline Mask16 AndNot(Mask16 a, Mask16 b) { return {vbicq_u16(a.r, b.r)}; }
 
 inline Bytes Add(Bytes a, Bytes b) { return {vaddq_u8(a.r, b.r)}; }
 inline Bytes Sub(Bytes a, Bytes b) { return {vsubq_u8(a.r, b.r)}; }
+inline Bytes SubSaturate(Bytes a, Bytes b) { return {vqsubq_u8(a.r, b.r)}; }
 template <int k>
 inline Bytes ShiftRight(Bytes a) { return {vshrq_n_u8(a.r, k)}; }
 inline Bytes ShiftRight4(Bytes a) { return ShiftRight<4>(a); }

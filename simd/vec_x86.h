@@ -91,6 +91,7 @@ inline V AndNot(V a, V b) { return {QXJ_VEC_SI(andnot)(b.r, a.r)}; }
 
 inline Bytes Add(Bytes a, Bytes b) { return {QXJ_VEC_OP(add_epi8)(a.r, b.r)}; }
 inline Bytes Sub(Bytes a, Bytes b) { return {QXJ_VEC_OP(sub_epi8)(a.r, b.r)}; }
+inline Bytes SubSaturate(Bytes a, Bytes b) { return {QXJ_VEC_OP(subs_epu8)(a.r, b.r)}; }
 template <int k>
 inline Bytes ShiftRight(Bytes a) {
   return And(Bytes{QXJ_VEC_OP(srli_epi16)(a.r, k)}, SplatBytes(0xFF >> k));

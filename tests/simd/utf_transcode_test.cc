@@ -5,14 +5,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "abi/abi.h"
+#include "host/guard_pages.h"
 #include "host/system_converter.h"
-#include "simd/utf_transcode.h"
+#include "simd/ascii_bytes.h"
+#include "simd/utf16_to_utf8.h"
+#include "simd/utf8_length.h"
+#include "simd/utf8_to_utf16.h"
 #include "tests/simd/kernel_equivalence.h"
 
 namespace {
@@ -264,6 +269,63 @@ TEST(UtfTranscodeTest, LengthAgreesWithConversionAcrossItsBlockEdges) {
         for (SimdLevel level : Levels())
           ASSERT_EQ(qxj::Utf8ToUtf16LengthWith(level, in, n), want)
               << qxj::SimdLevelName(level) << ", piece of " << piece.size() << " bytes at " << at;
+      }
+    }
+  }
+}
+
+// `bytes` in a block whose last byte touches a page no one may read: a kernel that reads
+// even one byte past its input crashes on the spot, in any build.
+class GuardedInput {
+ public:
+  explicit GuardedInput(const std::string &bytes)
+      : size_(bytes.size()), block_(qxjhost::AllocateGuarded(size_, qxjhost::Guard::kAfter)) {
+    if (block_ != nullptr && size_ != 0) std::memcpy(block_, bytes.data(), size_);
+  }
+  ~GuardedInput() {
+    if (block_ != nullptr) qxjhost::FreeGuarded(block_, size_, qxjhost::Guard::kAfter);
+  }
+  GuardedInput(const GuardedInput &) = delete;
+  GuardedInput &operator=(const GuardedInput &) = delete;
+  const unsigned char *data() const { return block_; }
+
+ private:
+  size_t size_;
+  unsigned char *block_;
+};
+
+// A sequence cut by the end of the input, against the guard page, at every level and
+// after text of every length up to a few blocks: the conversion and the check say
+// invalid, the ASCII test says no, and none of them reads the byte the lead announces.
+// A high surrogate cut off at the end of UTF-16 likewise.
+TEST(UtfTranscodeTest, SequenceCutAtAGuardedEndIsInvalidAndReadsNoFurther) {
+  std::mt19937 rng(17);
+  for (int mix = 0; mix < kMixes; ++mix) {
+    for (size_t size = 0; size <= 100; size += (size < 40 ? 1 : 7)) {
+      const Text t = MakeText(&rng, size, mix);
+      for (const char *cut : kCutUtf8) {
+        const std::string s = t.utf8 + cut;
+        GuardedInput in(s);
+        ASSERT_NE(in.data(), nullptr);
+        const int32_t n = static_cast<int32_t>(s.size());
+        std::vector<uint16_t> units(s.size());
+        for (SimdLevel level : Levels()) {
+          SCOPED_TRACE(std::string(qxj::SimdLevelName(level)) + ", " + std::to_string(n) + " bytes");
+          EXPECT_EQ(qxj::Utf8ToUtf16With(level, in.data(), n, units.data()), -1);
+          EXPECT_EQ(qxj::Utf8ToUtf16LengthWith(level, in.data(), n), -1);
+          EXPECT_FALSE(qxj::IsAsciiBytesWith(level, in.data(), n));
+        }
+      }
+      std::vector<uint16_t> u = t.utf16;
+      u.push_back(0xD83D);
+      GuardedInput in(Units(u));
+      ASSERT_NE(in.data(), nullptr);
+      std::vector<unsigned char> out(3 * u.size());
+      for (SimdLevel level : Levels()) {
+        EXPECT_EQ(qxj::Utf16ToUtf8With(level, reinterpret_cast<const uint16_t *>(in.data()),
+                                       static_cast<int32_t>(u.size()), out.data()),
+                  -1)
+            << qxj::SimdLevelName(level) << ", " << u.size() << " units";
       }
     }
   }
