@@ -57,3 +57,31 @@ function(qxj_host_sources out root)
   list(APPEND sources ${root}/simd/level.cc ${root}/simd/utf_transcode.cc)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
+
+# Vector instructions belong to the kernels' per-level forms, which the level chosen at
+# load dispatches to; the rest of the plugin compiles to scalar code, so that
+# QXJ_SIMD=plain runs none (tests/simd/check_plain_code.py checks the built library).
+# GCC would otherwise vectorise ordinary loops and neighbouring stores with the
+# baseline's SSE2 or NEON, and on 32-bit x86 do 64-bit integer arithmetic in SSE2
+# registers (-mstv). Its 16-byte copies and clears through a vector register stay: no
+# lane takes part in them. Compilers without the switches are left as they are.
+function(qxj_scalar_code)
+  include(CheckCXXCompilerFlag)
+  set(flags "")
+  set(candidates -fno-tree-vectorize -fno-tree-slp-vectorize)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    list(APPEND candidates -mno-stv)
+  endif()
+  foreach(flag IN LISTS candidates)
+    string(MAKE_C_IDENTIFIER "QXJ_HAS${flag}" var)
+    check_cxx_compiler_flag(${flag} ${var})
+    if(${var})
+      list(APPEND flags ${flag})
+    endif()
+  endforeach()
+  foreach(source IN LISTS ARGN)
+    if(NOT source MATCHES "/vec_levels/")
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS ${flags})
+    endif()
+  endforeach()
+endfunction()
