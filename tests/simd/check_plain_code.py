@@ -16,8 +16,10 @@ packing, lane moves and movemasks. Not counted: scalar floating point (SSE2's
 *ss/*sd forms, movd/movq of one value; ARM64's d and s registers), and moves of a
 whole 16-byte register to, from or between registers or zeroing it, which the compiler
 makes for fixed-size memcpy and zero-initialised structs and which no lane takes part
-in. The compiler's vectoriser is off for the plugin's code (cmake/sources.cmake), so a
-loop it would vectorise, or an intrinsic out of place, shows here.
+in. The compiler's loop vectoriser is off for the plugin's code, and its merging of
+neighbouring statements where that fills vector registers (cmake/sources.cmake); a
+file where it starts to, a loop vectorised after all, or an intrinsic out of place
+shows here.
 
 Usage: check_plain_code.py --objdump OBJDUMP [--plain-only] [--list] LIBRARY
 --plain-only: a build of plain loops only, where no function may hold any.
