@@ -58,3 +58,44 @@ function(qxj_host_sources out root)
     ${root}/simd/utf16_to_utf8.cc)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
+
+# Vector instructions belong to the kernels' per-level forms, which the level chosen at
+# load dispatches to; the rest of the plugin compiles to scalar code, so that
+# QXJ_SIMD=plain runs none (tests/simd/check_plain_code.py checks the built library).
+# GCC would otherwise vectorise ordinary loops with the baseline's SSE2 or NEON, and on
+# 32-bit x86 do 64-bit integer arithmetic in SSE2 registers (-mstv). Its merging of
+# neighbouring statements (-ftree-slp-vectorize) mostly works in general registers,
+# where it is worth keeping (two byte loads become one: Hexstring runs 3 times faster),
+# but in the files below it fills vector registers, so there it is off. Its 16-byte
+# copies and clears through a vector register stay: no lane takes part in them.
+# Compilers without these switches are left as they are.
+set(QXJ_NO_SLP_SOURCES compare/similarity_fast.cc format/tag_removal.cc simd/utf16_to_utf8.cc
+  simd/utf8_to_utf16.cc)
+function(qxj_scalar_code root)
+  include(CheckCXXCompilerFlag)
+  set(flags "")
+  set(candidates -fno-tree-loop-vectorize)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    list(APPEND candidates -mno-stv)
+  endif()
+  foreach(flag IN LISTS candidates ITEMS -fno-tree-slp-vectorize)
+    string(MAKE_C_IDENTIFIER "QXJ_HAS${flag}" var)
+    check_cxx_compiler_flag(${flag} ${var})
+  endforeach()
+  foreach(flag IN LISTS candidates)
+    string(MAKE_C_IDENTIFIER "QXJ_HAS${flag}" var)
+    if(${var})
+      list(APPEND flags ${flag})
+    endif()
+  endforeach()
+  foreach(source IN LISTS ARGN)
+    if(source MATCHES "/vec_levels/")
+      continue()
+    endif()
+    set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS ${flags})
+    file(RELATIVE_PATH rel ${root} ${source})
+    if(rel IN_LIST QXJ_NO_SLP_SOURCES AND QXJ_HAS_fno_tree_slp_vectorize)
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -fno-tree-slp-vectorize)
+    endif()
+  endforeach()
+endfunction()
