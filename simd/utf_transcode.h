@@ -25,14 +25,15 @@ int64_t Utf8ToUtf16Bound(int32_t n);
 int32_t Utf8ToUtf16Length(const unsigned char *in, int32_t n);
 int32_t Utf8ToUtf16LengthWith(SimdLevel level, const unsigned char *in, int32_t n);
 // The UTF-16 units of the character whose valid UTF-8 sequence starts at c, and the
-// sequence's length. A lead byte is trusted: the bytes it announces are read.
+// sequence's length. A lead byte is trusted: the bytes it announces are read. Internal
+// linkage, as the vector kernels compile it with their level's flags.
 struct Utf8Character {
   uint16_t units[2];
   int count;   // 1, or 2 for a surrogate pair
   int length;  // 1 to 4 bytes
 };
 
-inline Utf8Character ReadUtf8Character(const unsigned char *c) {
+static inline Utf8Character ReadUtf8Character(const unsigned char *c) {
   const uint32_t b = c[0];
   if (b < 0x80) return {{static_cast<uint16_t>(b), 0}, 1, 1};
   if (b < 0xE0) return {{static_cast<uint16_t>((b & 0x1F) << 6 | (c[1] & 0x3Fu)), 0}, 1, 2};
