@@ -61,6 +61,22 @@ static_assert(2 * kPiece<unsigned char> >= kBytes && 2 * kPiece<uint16_t> >= kBy
 inline void CopyPiece(const unsigned char *from, unsigned char *p) { __builtin_memcpy(p, from, 16); }
 inline void CopyPiece(const uint16_t *from, unsigned char *p) { StoreLowBytes(p, LoadUnits(from)); }
 
+// Calls take(k) for each set bit k of `starts`, lowest first. Units test every lane,
+// which unrolled gives each lane a branch of its own to predict (their starts are
+// dense, and the lanes' branches predict them better than one loop's); bytes find the
+// next start, as most of their lanes are inside characters.
+template <class Unit, class Take>
+[[gnu::always_inline]] inline void ForEachStart(uint32_t starts, Take take) {
+  if constexpr (sizeof(Unit) == 2) {
+#pragma GCC unroll 32
+    for (int k = 0; k < kBytes; ++k) {
+      if ((starts >> k) & 1u) take(k);
+    }
+  } else {
+    for (; starts != 0; starts &= starts - 1) take(__builtin_ctz(starts));
+  }
+}
+
 // Writes the block at `in` from p, whose starts are the set bits of `starts`, and
 // moves *at on by the elements written, which a character crossing the block's end
 // puts past it; returns the end of what it wrote.
@@ -73,17 +89,13 @@ template <class Unit>
     if (to - pos > kPiece<Unit>) CopyPiece(in + pos + kPiece<Unit>, p + kPiece<Unit>);
     p += to - pos;
   };
-  // A few starts a round, each with branches of its own to predict.
-#pragma GCC unroll 4
-  while (starts != 0) {
-    const int64_t start = __builtin_ctz(starts);
-    starts &= starts - 1;
-    if (start < pos) continue;  // inside the character before: only in bytes that are not UTF-8
+  ForEachStart<Unit>(starts, [&](int64_t start) {
+    if (start < pos) return;  // inside the character before: only in bytes that are not UTF-8
     run(start);
     int32_t length = 0;
     p = WriteCharacter(in + start, &length, p);
     pos = start + length;
-  }
+  });
   if (pos < kBytes) {
     run(kBytes);
     pos = kBytes;
