@@ -3,6 +3,7 @@
 
 #include "codecs/entity_append.h"
 #include "codecs/html_encode_kernels.h"
+#include "codecs/html_encode_steps.h"
 #include "codecs/html_references.h"
 #include "codecs/html_scan_kernels.h"
 #include "frame/buffer_writer.h"
@@ -24,53 +25,28 @@ int32_t InitialCapacity(int32_t n) {
   return capacity > qxj::kMaxAllocation ? -1 : static_cast<int32_t>(capacity);
 }
 
-// The longest text one unit encodes to ("&thetasym;"), and how far past the end of a
-// piece the encoder's fixed-size stores may reach.
-constexpr int64_t kLongestPiece = 10;
-constexpr int64_t kStoreReach = 16;
+using qxj::kHtmlLongestPiece;
+using qxj::kHtmlStoreReach;
 
 // One unit through the ordinary appends, for the moments the buffer may have to grow:
 // a unit written as itself as one byte, a reference through the entity appender.
 void EncodeUnitByAppends(qxj::AsciiStringHandle &out, uint16_t u) {
-  char piece[kLongestPiece + kStoreReach];
-  const int64_t length = qxj::WriteHtmlPiece(u, piece) - piece;
+  unsigned char piece[kHtmlLongestPiece + kHtmlStoreReach];
+  const int64_t length = qxj::html_steps::WritePiece(u, piece) - piece;
   if (length == 1) {
     qxj::AddBinary(out, piece, 1);
     return;
   }
   piece[length - 1] = '\0';  // the ';', which the appender writes
-  qxj::AddEntityReference(out, piece + 1);
+  qxj::AddEntityReference(out, reinterpret_cast<const char *>(piece) + 1);
 }
 
-// The encoder's view of its text, UTF-16 units or valid UTF-8 bytes: where a stretch
-// may end (before a whole character), the units of the character at an element, and
-// the kernel that writes a stretch into room of kLongestPiece bytes a unit plus
-// kStoreReach.
-struct Character {
-  uint16_t units[2];
-  int count;
-  int length;
-};
-
+// Where a stretch of the encoder's text, UTF-16 units or valid UTF-8 bytes, may end:
+// before a whole character.
 int64_t StretchEnd(const uint16_t *, int64_t, int64_t end) { return end; }
 int64_t StretchEnd(const unsigned char *in, int64_t begin, int64_t end) {
   while (end > begin && (in[end] & 0xC0) == 0x80) --end;
   return end;
-}
-
-Character CharacterAt(const uint16_t *u) { return {{*u, 0}, 1, 1}; }
-Character CharacterAt(const unsigned char *b) {
-  const qxj::Utf8Character c = qxj::ReadUtf8Character(b);
-  return {{c.units[0], c.units[1]}, c.count, c.length};
-}
-
-char *EncodeStretch(const uint16_t *u, int64_t count, char *p) {
-  static_assert(qxj::kHtmlUnitStoreReach <= kStoreReach);
-  return qxj::EncodeHtmlUnits(u, count, p, qxj::WriteHtmlPiece);
-}
-char *EncodeStretch(const unsigned char *b, int64_t count, char *p) {
-  static_assert(qxj::kHtmlStoreReach <= kStoreReach);
-  return p + qxj::EncodeHtmlUtf8(b, static_cast<int32_t>(count), reinterpret_cast<unsigned char *>(p));
 }
 
 // A leading U+FEFF or U+FFFE is skipped. (The views hand out no UTF-8 that starts with
@@ -87,8 +63,8 @@ int32_t MarkLength(const unsigned char *b, int32_t n) {
 // room kept below never would, so growth depends on the units alone, not on how they
 // are split into stretches or which form they come in. A stretch of at most `fit`
 // elements holds at most `fit` units (no character has more units than bytes), so it
-// has room; where not even one character fits, its units go through the appends one by
-// one.
+// has room (kHtmlLongestPiece bytes a unit and kHtmlStoreReach more); where not even
+// one character fits, its units go through the appends one by one.
 template <class Unit>
 REALstring Encode(const Unit *in, int32_t n, int32_t units) {
   if (units <= 0) return nullptr;
@@ -99,17 +75,18 @@ REALstring Encode(const Unit *in, int32_t n, int32_t units) {
 
   int64_t i = MarkLength(in, n);
   while (i < n && out.handle != nullptr) {
-    const int64_t fit = (qxj::AsciiRoom(out) - kStoreReach) / kLongestPiece;
+    const int64_t fit = (qxj::AsciiRoom(out) - kHtmlStoreReach) / kHtmlLongestPiece;
     const int64_t end = StretchEnd(in, i, fit < n - i ? i + fit : n);
     if (end <= i) {
-      const Character c = CharacterAt(in + i);
+      const qxj::Utf8Character c = qxj::html_steps::CharacterAt(in + i);
       for (int k = 0; k < c.count; ++k) EncodeUnitByAppends(out, c.units[k]);
       i += c.length;
       continue;
     }
     char *p = qxj::LockTail(out);
     if (p == nullptr) break;
-    qxj::UnlockTail(out, EncodeStretch(in + i, end - i, p) - p);
+    unsigned char *start = reinterpret_cast<unsigned char *>(p);
+    qxj::UnlockTail(out, qxj::EncodeHtml(in + i, end - i, start) - start);
     i = end;
   }
   return out.Finish();

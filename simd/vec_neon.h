@@ -90,6 +90,7 @@ inline bool AnyHighBit(Bytes v) { return vmaxvq_u8(v.r) >= 0x80; }
 inline Units WidenLow(Bytes v) { return {vmovl_u8(vget_low_u8(v.r))}; }
 inline Units WidenHigh(Bytes v) { return {vmovl_high_u8(v.r)}; }
 inline Bytes NarrowUnits(Units a, Units b) { return {vcombine_u8(vmovn_u16(a.r), vmovn_u16(b.r))}; }
+inline Mask8 NarrowMasks(Mask16 a, Mask16 b) { return {vcombine_u8(vmovn_u16(a.r), vmovn_u16(b.r))}; }
 inline void StoreLowBytes(unsigned char *p, Units v) { vst1_u8(p, vmovn_u16(v.r)); }
 inline Bytes ZipLow(Bytes a, Bytes b) { return {vzip1q_u8(a.r, b.r)}; }
 inline Bytes ZipHigh(Bytes a, Bytes b) { return {vzip2q_u8(a.r, b.r)}; }

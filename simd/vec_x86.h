@@ -140,6 +140,9 @@ inline Units WidenHigh(Bytes v) { return {_mm256_cvtepu8_epi16(_mm256_extracti12
 inline Bytes NarrowUnits(Units a, Units b) {
   return {_mm256_permute4x64_epi64(_mm256_packus_epi16(a.r, b.r), 0xD8)};
 }
+inline Mask8 NarrowMasks(Mask16 a, Mask16 b) {
+  return {_mm256_permute4x64_epi64(_mm256_packs_epi16(a.r, b.r), 0xD8)};
+}
 inline void StoreLowBytes(unsigned char *p, Units v) {
   const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v.r, v.r), 0xD8);
   _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm256_castsi256_si128(packed));
@@ -186,6 +189,7 @@ inline Bytes Lookup16(Table16 t, Bytes i) { return {_mm256_shuffle_epi8(t.r, i.r
 inline Units WidenLow(Bytes v) { return {_mm_unpacklo_epi8(v.r, _mm_setzero_si128())}; }
 inline Units WidenHigh(Bytes v) { return {_mm_unpackhi_epi8(v.r, _mm_setzero_si128())}; }
 inline Bytes NarrowUnits(Units a, Units b) { return {_mm_packus_epi16(a.r, b.r)}; }
+inline Mask8 NarrowMasks(Mask16 a, Mask16 b) { return {_mm_packs_epi16(a.r, b.r)}; }
 inline void StoreLowBytes(unsigned char *p, Units v) {
   _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(v.r, v.r));
 }

@@ -40,7 +40,6 @@ import sys
 # baseline form (SSE2, NEON) may be inlined there.
 HAND_WRITTEN = [
     "codecs/charset_encode_kernels.cc",
-    "codecs/html_encode_kernels.cc",
     "codecs/quoted_printable_kernels.cc",
     "codecs/url_kernels.cc",
     "simd/utf16_to_utf8.cc",
