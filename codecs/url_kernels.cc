@@ -61,20 +61,18 @@ int64_t DecodeBlocksWith(SimdLevel level, const unsigned char *in, int32_t n, in
 int32_t EncodeURLWith(SimdLevel level, const unsigned char *in, int32_t n, int32_t options,
                       unsigned char *out) {
   unsigned char *p = out;
-  int64_t i = EncodeBlocksWith(level, in, n, 0, options, &p);
-  if (level != SixteenLaneLevel(level) && n - i >= 16) {
-    i = EncodeBlocksWith(SixteenLaneLevel(level), in, n, i, options, &p);
-  }
+  const int64_t i = BlocksThenSixteenLanes(level, n, [&](SimdLevel at, int64_t from) {
+    return EncodeBlocksWith(at, in, n, from, options, &p);
+  });
   return EncodeTail(in, n, i, url_steps::kEscapes[options & 3], p, out);
 }
 
 int32_t DecodeURLWith(SimdLevel level, const unsigned char *in, int32_t n, bool plus_as_space,
                       unsigned char *out) {
   unsigned char *p = out;
-  int64_t i = DecodeBlocksWith(level, in, n, 0, plus_as_space, &p);
-  if (level != SixteenLaneLevel(level) && n - i >= 16) {
-    i = DecodeBlocksWith(SixteenLaneLevel(level), in, n, i, plus_as_space, &p);
-  }
+  const int64_t i = BlocksThenSixteenLanes(level, n, [&](SimdLevel at, int64_t from) {
+    return DecodeBlocksWith(at, in, n, from, plus_as_space, &p);
+  });
   return DecodeTail(in, n, i, plus_as_space, p, out);
 }
 

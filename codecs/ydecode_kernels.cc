@@ -44,11 +44,10 @@ int64_t DecodeBlocksWith(SimdLevel level, const unsigned char *in, int32_t n, in
 int32_t DecodeYEncWith(SimdLevel level, const unsigned char *in, int32_t n,
                        unsigned char *out) {
   unsigned char *p = out;
-  int64_t i = DecodeBlocksWith(level, in, n, 0, &p);
   // What AVX2's blocks of 32 leave, up to 32 bytes, is mostly a block of 16.
-  if (level != SixteenLaneLevel(level) && n - i >= 16) {
-    i = DecodeBlocksWith(SixteenLaneLevel(level), in, n, i, &p);
-  }
+  const int64_t i = BlocksThenSixteenLanes(level, n, [&](SimdLevel at, int64_t from) {
+    return DecodeBlocksWith(at, in, n, from, &p);
+  });
   return DecodeTail(in, n, i, p, out);
 }
 

@@ -13,11 +13,13 @@
 //       the same for a step over one 16-byte block that needs byte shuffles: SSSE3's
 //       form serves AVX2 as well, NEON has its own, and SSE2 and kPlain take the
 //       default; HasBlock16Form(level) tells whether the level has such a form;
-//   SixteenLaneLevel(level)
+//   SixteenLaneLevel(level), BlocksThenSixteenLanes(level, n, blocks)
 //       the level to finish with where a kernel's blocks leave too much of a short
-//       input to its plain loop at AVX2.
+//       input to its plain loop at AVX2, and the two passes run one after the other.
 #ifndef QXJ_SIMD_VEC_DISPATCH_H_
 #define QXJ_SIMD_VEC_DISPATCH_H_
+
+#include <cstdint>
 
 #include "simd/level.h"
 
@@ -28,6 +30,17 @@ namespace qxj {
 // where it has 16 lanes or none.
 constexpr SimdLevel SixteenLaneLevel(SimdLevel level) {
   return level == SimdLevel::kAvx2 ? SimdLevel::kSsse3 : level;
+}
+
+// A kernel's blocks at `level` from the start of its n bytes, then, where that level
+// has 32 lanes and 16 bytes or more are left, at SixteenLaneLevel(level) from where they
+// stopped: blocks(level, i) runs one level's blocks from i and returns where they
+// stopped, which this returns in the end.
+template <class Blocks>
+int64_t BlocksThenSixteenLanes(SimdLevel level, int32_t n, Blocks blocks) {
+  int64_t i = blocks(level, 0);
+  if (level != SixteenLaneLevel(level) && n - i >= 16) i = blocks(SixteenLaneLevel(level), i);
+  return i;
 }
 
 }  // namespace qxj
