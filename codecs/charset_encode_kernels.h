@@ -12,6 +12,7 @@
 
 #include "codecs/charset_tables.h"
 #include "simd/level.h"
+#include "simd/vec_dispatch.h"
 
 namespace qxj {
 
@@ -96,6 +97,13 @@ int32_t Utf8ToCharset(const CharsetByteIndex &index, const unsigned char *in, in
                       unsigned char *out);
 int32_t Utf8ToCharsetWith(SimdLevel level, const CharsetByteIndex &index,
                           const unsigned char *in, int32_t n, unsigned char *out);
+
+// The vector form over the index's parts: `table` its bytes, lead_high and lead_low its
+// lead nibbles, drop_c1 for kC1Dropped (kOther never reaches it).
+QXJ_VEC_DECLARE(int32_t Utf8ToCharsetBlocks(const uint8_t *table, const unsigned char *lead_high,
+                                             const unsigned char *lead_low, bool drop_c1,
+                                             const unsigned char *in, int32_t n,
+                                             unsigned char *out));
 
 }  // namespace qxj
 

@@ -158,6 +158,7 @@ struct Encoder {
   // Whole blocks of sixteen bytes with no line break in them are written at once where
   // that is fast, as long as no white space is pending.
   const bool blocks = EncodeBlockIsFast(level);
+  const EncodeBlockStep encode_block = EncodeBlockFor(level);
   const unsigned char *in;
   int32_t n;
   int32_t line_len;
@@ -218,9 +219,9 @@ struct Encoder {
           const int64_t budget = static_cast<int64_t>(line_len) - 2 - current_line_length;
           int32_t written = 0;
           const int next = n - i > 16 ? in[i + 16] : -1;
-          const int32_t taken = EncodeBlockWith(level, in + i, next,
-                                                budget < 64 ? static_cast<int32_t>(budget) : 64,
-                                                room, &written);
+          const int32_t taken = encode_block(in + i, next,
+                                             budget < 64 ? static_cast<int32_t>(budget) : 64,
+                                             room, &written);
           if (taken > 0) {
             fo.Commit(written);
             current_line_length += written;

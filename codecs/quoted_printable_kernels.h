@@ -34,10 +34,18 @@ int32_t LiteralRunWith(SimdLevel level, const unsigned char *in, int32_t n);
 int32_t CopiedRunWith(SimdLevel level, const unsigned char *in, int32_t n);
 
 // The block step is worth taking from SSSE3 up and with NEON; below that
-// EncodeBlockWith runs the plain loop.
+// EncodeBlockWith runs the plain loop. EncodeBlockFor picks the level's step once, for
+// a caller that takes one block after another.
 bool EncodeBlockIsFast(SimdLevel level);
 int32_t EncodeBlockWith(SimdLevel level, const unsigned char *in, int next, int32_t budget,
                         unsigned char *out, int32_t *written);
+using EncodeBlockStep = int32_t (*)(const unsigned char *in, int next, int32_t budget,
+                                    unsigned char *out, int32_t *written);
+EncodeBlockStep EncodeBlockFor(SimdLevel level);
+
+// The block step's vector form, of one 16-byte block.
+QXJ_VEC_BLOCK16_DECLARE(int32_t EncodeQPBlock(const unsigned char *in, int next, int32_t budget,
+                                              unsigned char *out, int32_t *written));
 
 // The runs' vector forms: whole blocks of the run, returning where the run ends or
 // how far they got; the plain loops go on from there.

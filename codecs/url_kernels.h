@@ -16,6 +16,7 @@
 
 #include "frame/limits.h"
 #include "simd/level.h"
+#include "simd/vec_dispatch.h"
 
 namespace qxj {
 
@@ -31,6 +32,14 @@ int32_t EncodeURLWith(SimdLevel level, const unsigned char *in, int32_t n, int32
                       unsigned char *out);
 int32_t DecodeURLWith(SimdLevel level, const unsigned char *in, int32_t n, bool plus_as_space,
                       unsigned char *out);
+
+// The vector forms' whole blocks from in + i on: each returns how far into `in` it got
+// (for the decoder, past any digits its last escape took), *p the output position it
+// reached; the plain loops, or a level of fewer lanes, go on from there.
+QXJ_VEC_DECLARE(int64_t EncodeURLBlocks(const unsigned char *in, int32_t n, int64_t i,
+                                        int32_t options, unsigned char **p));
+QXJ_VEC_DECLARE(int64_t DecodeURLBlocks(const unsigned char *in, int32_t n, int64_t i,
+                                        bool plus_as_space, unsigned char **p));
 
 }  // namespace qxj
 

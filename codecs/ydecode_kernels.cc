@@ -1,7 +1,8 @@
 // yEnc decoding loops. The plain loop is the rule itself. The vector blocks
 // (ydecode_kernels_vec.cc, one algorithm for every level) decode a whole block at once;
 // an escaped byte that lies in the next block is dropped there (carry), so only the
-// plain loop ever sees a "=" whose byte is missing.
+// plain loop ever sees a "=" whose byte is missing. What a level of 32 lanes leaves is
+// taken on in 16 lanes first.
 #include "codecs/ydecode_kernels.h"
 
 namespace qxj {
@@ -30,10 +31,11 @@ int32_t DecodeTail(const unsigned char *in, int32_t n, int64_t i, unsigned char 
   return static_cast<int32_t>(p - out);
 }
 
-int64_t DecodeBlocksWith(SimdLevel level, const unsigned char *in, int32_t n, unsigned char **p) {
+int64_t DecodeBlocksWith(SimdLevel level, const unsigned char *in, int32_t n, int64_t i,
+                         unsigned char **p) {
   switch (level) {
-    QXJ_VEC_CASES(DecodeYEncBlocks(in, n, p))
-    default: return 0;
+    QXJ_VEC_CASES(DecodeYEncBlocks(in, n, i, p))
+    default: return i;
   }
 }
 
@@ -42,7 +44,10 @@ int64_t DecodeBlocksWith(SimdLevel level, const unsigned char *in, int32_t n, un
 int32_t DecodeYEncWith(SimdLevel level, const unsigned char *in, int32_t n,
                        unsigned char *out) {
   unsigned char *p = out;
-  const int64_t i = DecodeBlocksWith(level, in, n, &p);
+  // What AVX2's blocks of 32 leave, up to 32 bytes, is mostly a block of 16.
+  const int64_t i = BlocksThenSixteenLanes(level, n, [&](SimdLevel at, int64_t from) {
+    return DecodeBlocksWith(at, in, n, from, &p);
+  });
   return DecodeTail(in, n, i, p, out);
 }
 

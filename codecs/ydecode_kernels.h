@@ -21,9 +21,11 @@ int32_t DecodeYEnc(const unsigned char *in, int32_t n, unsigned char *out);
 int32_t DecodeYEncWith(SimdLevel level, const unsigned char *in, int32_t n,
                        unsigned char *out);
 
-// The vector form's whole blocks: returns how far into `in` it decoded, *p the output
-// position it reached.
-QXJ_VEC_DECLARE(int64_t DecodeYEncBlocks(const unsigned char *in, int32_t n, unsigned char **p));
+// The vector form's whole blocks from in + i on: returns how far into `in` it decoded,
+// *p the output position it reached; the plain loop, or a level of fewer lanes, goes on
+// from there.
+QXJ_VEC_DECLARE(int64_t DecodeYEncBlocks(const unsigned char *in, int32_t n, int64_t i,
+                                         unsigned char **p));
 
 }  // namespace qxj
 

@@ -30,9 +30,10 @@ struct YEncEscapes {
   }
 };
 
-[[maybe_unused]] int64_t SingleEscapes(const unsigned char *in, int32_t n, unsigned char **at) {
+// An escape in the last lane of the last block steps i to n + 1.
+[[maybe_unused]] int64_t SingleEscapes(const unsigned char *in, int32_t n, int64_t i,
+                                       unsigned char **at) {
   unsigned char *p = *at;
-  int64_t i = 0;  // an escape in the last lane of the last block steps it to n + 1
   while (n - i >= kBytes) {
     const Bytes v = LoadBytes(in + i);
     StoreBytes(p, Sub(v, SplatBytes(kShift)));
@@ -56,12 +57,12 @@ struct YEncEscapes {
 
 }  // namespace
 
-int64_t DecodeYEncBlocks(const unsigned char *in, int32_t n, unsigned char **p) {
-  if constexpr (!kHasLookup16) return SingleEscapes(in, n, p);
-  int32_t i = 0;
+int64_t DecodeYEncBlocks(const unsigned char *in, int32_t n, int64_t i, unsigned char **p) {
+  if constexpr (!kHasLookup16) return SingleEscapes(in, n, i, p);
+  int32_t at = static_cast<int32_t>(i);
   uint32_t carry = 0;
-  *p = CarryPack(YEncEscapes{}, in, n, i, carry, *p);
-  return i + CarriedLanes(carry);
+  *p = CarryPack(YEncEscapes{}, in, n, at, carry, *p);
+  return at + CarriedLanes(carry);
 }
 
 }  // namespace QXJ_VEC_NS

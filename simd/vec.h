@@ -37,6 +37,17 @@
 //                           (not on SSE2, which has no byte shuffle)
 //   StorePacked(v, keep, p) the lanes whose bit is set in keep, in order, at p; returns
 //                           the end of them; writes up to kBytes bytes (not on SSE2)
+//   kHalves                 16-lane halves of a vector (1, or 2 on AVX2)
+//   Shuffle(v, control)     each lane the lane of v that its control lane names (below
+//                           16), within its own half (not on SSE2)
+//   TransposeQuads(a, b, c, d)    within each half, the four-byte quads of a, b, c, d as
+//                           a 4x4 matrix transposed: a then holds the first quad of each
+//                           of them, b the second, and so on
+//   LoadHalves(p, q)        16 bytes from p, and for the second half 16 from q (only
+//                           read where there is a second half)
+//   StoreHalf(p, v, h)      the 16 lanes of half h at p
+//   CountBits(m)            the number of bits set in m (x86 processors of every level
+//                           here need not have POPCNT)
 #ifndef QXJ_SIMD_VEC_H_
 #define QXJ_SIMD_VEC_H_
 

@@ -32,11 +32,16 @@ template <class D>
 unsigned char *CarryPack(const D &d, const unsigned char *in, int32_t n, int32_t &i,
                          uint32_t &carry, unsigned char *p) {
   constexpr uint32_t kAllLanes = kBytes == 32 ? 0xFFFFFFFFu : 0xFFFFu;
-  for (; n - i >= kBytes + D::kReach; i += kBytes) {
-    const Bytes v = LoadBytes(in + i);
+  // Counted, so that the loop of blocks without escapes has one step and one test.
+  const int64_t blocks = n - i >= D::kReach ? (n - i - D::kReach) / kBytes : 0;
+  const unsigned char *at = in + i;
+  for (int64_t k = 0; k < blocks; ++k, at += kBytes) {
+    const Bytes v = LoadBytes(at);
     const Mask8 marks = d.Marks(v);
     const Bytes plain = d.Plain(v);
-    if (carry == 0 && !Any(marks)) {
+    // One branch on both: where escapes are common, one at a block's end (the carry)
+    // comes at random, and a branch on that alone is mispredicted as often.
+    if (!(Any(marks) | (carry != 0))) {
       StoreBytes(p, plain);
       p += kBytes;
       continue;
@@ -44,11 +49,12 @@ unsigned char *CarryPack(const D &d, const unsigned char *in, int32_t n, int32_t
     const uint32_t m = Bits(marks) & ~carry;
     Bytes decoded;
     uint64_t consumed;
-    d.Escaped(in + i, v, marks, plain, m, &decoded, &consumed);
+    d.Escaped(at, v, marks, plain, m, &decoded, &consumed);
     const uint64_t drop = consumed | carry;
     carry = static_cast<uint32_t>(drop >> kBytes);
     p = StorePacked(decoded, ~static_cast<uint32_t>(drop) & kAllLanes, p);
   }
+  i += static_cast<int32_t>(blocks * kBytes);
   return p;
 }
 

@@ -14,6 +14,7 @@ namespace qxj {
 namespace QXJ_VEC_NS {
 
 inline constexpr int kBytes = 16;
+inline constexpr int kHalves = 1;
 inline constexpr bool kHasLookup16 = true;
 
 struct Bytes { uint8x16_t r; };
@@ -110,6 +111,22 @@ inline unsigned char *StorePacked(Bytes v, uint32_t keep, unsigned char *p) {
   return p + kPackControls.count[hi];
 }
 inline Bytes Lookup16(Table16 t, Bytes i) { return {vqtbl1q_u8(t.r, i.r)}; }
+inline Bytes Shuffle(Bytes v, Bytes control) { return {vqtbl1q_u8(v.r, control.r)}; }
+inline Bytes LoadHalves(const unsigned char *p, const unsigned char *) { return LoadBytes(p); }
+inline void StoreHalf(unsigned char *p, Bytes v, int) { StoreBytes(p, v); }
+inline int CountBits(uint32_t m) { return __builtin_popcount(m); }
+inline void TransposeQuads(Bytes &a, Bytes &b, Bytes &c, Bytes &d) {
+  const uint32x4_t a32 = vreinterpretq_u32_u8(a.r), b32 = vreinterpretq_u32_u8(b.r);
+  const uint32x4_t c32 = vreinterpretq_u32_u8(c.r), d32 = vreinterpretq_u32_u8(d.r);
+  const uint64x2_t ab_low = vreinterpretq_u64_u32(vzip1q_u32(a32, b32));
+  const uint64x2_t cd_low = vreinterpretq_u64_u32(vzip1q_u32(c32, d32));
+  const uint64x2_t ab_high = vreinterpretq_u64_u32(vzip2q_u32(a32, b32));
+  const uint64x2_t cd_high = vreinterpretq_u64_u32(vzip2q_u32(c32, d32));
+  a.r = vreinterpretq_u8_u64(vzip1q_u64(ab_low, cd_low));
+  b.r = vreinterpretq_u8_u64(vzip2q_u64(ab_low, cd_low));
+  c.r = vreinterpretq_u8_u64(vzip1q_u64(ab_high, cd_high));
+  d.r = vreinterpretq_u8_u64(vzip2q_u64(ab_high, cd_high));
+}
 
 }  // namespace QXJ_VEC_NS
 }  // namespace qxj

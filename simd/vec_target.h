@@ -3,6 +3,11 @@
 // header checks the two agree and names the level's namespace, QXJ_VEC_NS. On the
 // other processor family, or in a build of plain loops only, QXJ_VEC_NS stays
 // undefined and the file compiles to nothing (the wrapper the build makes tests it).
+//
+// QXJ_VEC_BLOCK16 marks the compilations whose forms of a step over one 16-byte block
+// with byte shuffles serve their processor family: SSSE3 (for AVX2 too) and NEON
+// (simd/vec_dispatch.h, QXJ_VEC_BLOCK16_CASES). A *_vec.cc file defines such a step
+// only under it.
 #ifndef QXJ_SIMD_VEC_TARGET_H_
 #define QXJ_SIMD_VEC_TARGET_H_
 
@@ -17,6 +22,7 @@
 #endif
 #define QXJ_VEC_NS vec_ssse3
 #define QXJ_VEC_X86_128 1
+#define QXJ_VEC_BLOCK16 1
 #elif defined(QXJ_VEC_FOR_AVX2)
 #if !defined(__AVX2__)
 #error "the AVX2 form is compiled without AVX2"
@@ -29,6 +35,7 @@
 #if defined(QXJ_VEC_FOR_NEON)
 #define QXJ_VEC_NS vec_neon
 #define QXJ_VEC_ARM_NEON 1
+#define QXJ_VEC_BLOCK16 1
 #endif
 #endif
 

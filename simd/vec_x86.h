@@ -29,6 +29,7 @@ inline constexpr int kBytes = 32;
 using Reg = __m128i;
 inline constexpr int kBytes = 16;
 #endif
+inline constexpr int kHalves = kBytes / 16;
 #if defined(QXJ_VEC_X86_256) || defined(QXJ_VEC_FOR_SSSE3)
 inline constexpr bool kHasLookup16 = true;
 #else
@@ -119,6 +120,22 @@ inline Bytes Select(Mask8 m, Bytes yes, Bytes no) {
 }
 #endif
 
+inline int CountBits(uint32_t m) {
+  return kPackControls.count[m & 0xFF] + kPackControls.count[(m >> 8) & 0xFF] +
+         kPackControls.count[(m >> 16) & 0xFF] + kPackControls.count[m >> 24];
+}
+// Unpacking works within halves at both widths, which is what the quads need.
+inline void TransposeQuads(Bytes &a, Bytes &b, Bytes &c, Bytes &d) {
+  const Reg ab_low = QXJ_VEC_OP(unpacklo_epi32)(a.r, b.r);
+  const Reg cd_low = QXJ_VEC_OP(unpacklo_epi32)(c.r, d.r);
+  const Reg ab_high = QXJ_VEC_OP(unpackhi_epi32)(a.r, b.r);
+  const Reg cd_high = QXJ_VEC_OP(unpackhi_epi32)(c.r, d.r);
+  a.r = QXJ_VEC_OP(unpacklo_epi64)(ab_low, cd_low);
+  b.r = QXJ_VEC_OP(unpackhi_epi64)(ab_low, cd_low);
+  c.r = QXJ_VEC_OP(unpacklo_epi64)(ab_high, cd_high);
+  d.r = QXJ_VEC_OP(unpackhi_epi64)(ab_high, cd_high);
+}
+
 inline uint32_t Bits(Mask8 m) { return static_cast<uint32_t>(QXJ_VEC_OP(movemask_epi8)(m.r)); }
 inline uint32_t Bits(Mask16 m) {
   // Saturating packs keep each lane's all-ones or zero as one byte.
@@ -185,7 +202,19 @@ inline Table16 LoadTable16(const unsigned char *table) {
   return {_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(table)))};
 }
 inline Bytes Lookup16(Table16 t, Bytes i) { return {_mm256_shuffle_epi8(t.r, i.r)}; }
+inline Bytes Shuffle(Bytes v, Bytes control) { return {_mm256_shuffle_epi8(v.r, control.r)}; }
+inline Bytes LoadHalves(const unsigned char *p, const unsigned char *q) {
+  return {_mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), 1)};
+}
+inline void StoreHalf(unsigned char *p, Bytes v, int h) {
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(p),
+                   h == 0 ? _mm256_castsi256_si128(v.r) : _mm256_extracti128_si256(v.r, 1));
+}
 #else
+inline Bytes LoadHalves(const unsigned char *p, const unsigned char *) { return LoadBytes(p); }
+inline void StoreHalf(unsigned char *p, Bytes v, int) { StoreBytes(p, v); }
 inline Units WidenLow(Bytes v) { return {_mm_unpacklo_epi8(v.r, _mm_setzero_si128())}; }
 inline Units WidenHigh(Bytes v) { return {_mm_unpackhi_epi8(v.r, _mm_setzero_si128())}; }
 inline Bytes NarrowUnits(Units a, Units b) { return {_mm_packus_epi16(a.r, b.r)}; }
@@ -214,11 +243,13 @@ inline Table16 LoadTable16(const unsigned char *table) {
   return {_mm_loadu_si128(reinterpret_cast<const __m128i *>(table))};
 }
 inline Bytes Lookup16(Table16 t, Bytes i) { return {_mm_shuffle_epi8(t.r, i.r)}; }
+inline Bytes Shuffle(Bytes v, Bytes control) { return {_mm_shuffle_epi8(v.r, control.r)}; }
 #else
 // Declared only, for `if constexpr (kHasLookup16)` branches: SSE2 has no byte shuffle,
 // and a call outside such a branch fails to link.
 Table16 LoadTable16(const unsigned char *table);
 Bytes Lookup16(Table16 t, Bytes i);
+Bytes Shuffle(Bytes v, Bytes control);
 unsigned char *StorePacked(Bytes v, uint32_t keep, unsigned char *p);
 template <int k>
 inline Bytes Prev(Bytes v, Bytes last) {

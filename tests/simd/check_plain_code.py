@@ -39,9 +39,6 @@ import sys
 # HtmlNeonBlocks), or when it is a `...With` function that picks the level: the
 # baseline form (SSE2, NEON) may be inlined there.
 HAND_WRITTEN = [
-    "codecs/charset_encode_kernels.cc",
-    "codecs/quoted_printable_kernels.cc",
-    "codecs/url_kernels.cc",
     "simd/utf16_to_utf8.cc",
     "simd/utf8_to_utf16.cc",
 ]

@@ -80,7 +80,8 @@ std::vector<KernelRow> Rows() {
         }));
   }
   // URL decoding: digits of both cases, non-digits next to them, and pluses; runs of
-  // "%" make escapes whose digits are "%" themselves.
+  // "%" make escapes whose digits are "%" themselves. Sizes where the blocks of 32 hand
+  // exactly one block of 16 (and its reach) to the 16-lane pass, or just not.
   for (bool plus_as_space : {false, true}) {
     rows.push_back(CountingRow(
         std::string("URL decode plus as space ") + (plus_as_space ? "on" : "off"),
@@ -88,11 +89,13 @@ std::vector<KernelRow> Rows() {
         [plus_as_space](SimdLevel level, const unsigned char *in, int32_t n, unsigned char *out) {
           return qxj::DecodeURLWith(level, in, n, plus_as_space, out);
         }));
+    rows.back().extra_sizes = {49, 50, 51, 82, 83};
   }
   // yEnc: plain bytes include "=" + 64 look-alikes; escapes are "=" alone, so that runs
   // of them make escaped "=" signs.
   rows.push_back(CountingRow("yEnc decode", "", "=", 7, qxj::DecodeYEncBound,
                              qxj::DecodeYEncWith));
+  rows.back().extra_sizes = {48, 49, 50, 80, 81, 82};
   // Quoted-printable: literals, white space, line breaks and escapes, with line breaks
   // and white space as the special bytes so that they land at every offset and at the
   // very end. The block step runs at both ends of the input and for budgets around
