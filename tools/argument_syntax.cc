@@ -10,6 +10,8 @@
 #include <memory>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "host/host.h"
 #if defined(_WIN32)
 #include "host/wide_text.h"
@@ -36,6 +38,31 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+std::string_view Trimmed(std::string_view s) {
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Whether standard input is a directory (`qxj ... < folder` on a system that opens
+// one), which would otherwise read as an error without a reason, or as nothing.
+bool StandardInputIsDirectory() {
+#if defined(_WIN32)
+  struct _stat64 st;
+  return _fstat64(_fileno(stdin), &st) == 0 && (st.st_mode & _S_IFDIR) != 0;
+#else
+  struct stat st;
+  return fstat(fileno(stdin), &st) == 0 && S_ISDIR(st.st_mode);
+#endif
+}
+
+const char kNotUTF8[] =
+    "not valid UTF-8, yet labelled utf8: a method may read its bad bytes as U+FFFD or ? "
+    "(@raw,file: and @hex: give bytes)";
 
 std::string TooLong() {
   return "more than an argument can hold (" + std::to_string(kMaxArgumentBytes) + " bytes)";
@@ -179,6 +206,31 @@ std::string EncodingNames() {
   return names;
 }
 
+bool IsValidUTF8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    uint32_t cp;
+    if (c < 0x80) { ++i; continue; }
+    if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
+    else return false;
+    for (size_t k = 1; k <= n; ++k) {
+      if (i + k >= s.size()) return false;
+      const unsigned char t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (t & 0x3F);
+    }
+    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
 bool ParseHex(std::string_view hex, std::string *out, std::string *error) {
   std::string ignored;
   if (error == nullptr) error = &ignored;
@@ -205,6 +257,7 @@ bool ParseBytes(std::string_view arg, InputState *input, Bytes *out, std::string
   if (arg.empty() || arg[0] != '@') {
     out->bytes = std::string(arg);
     out->encoding = kEncodingUTF8;
+    if (!IsValidUTF8(out->bytes)) out->loss = kNotUTF8;
     return true;
   }
   std::string_view form = arg.substr(1);
@@ -212,6 +265,7 @@ bool ParseBytes(std::string_view arg, InputState *input, Bytes *out, std::string
   // before their colon, so the first comma ahead of any colon ends the encoding.
   bool has_encoding = false;
   uint32_t encoding = 0;
+  std::string encoding_word;
   const size_t comma = form.find(',');
   const size_t colon = form.find(':');
   if (comma != std::string_view::npos && (colon == std::string_view::npos || comma < colon)) {
@@ -222,6 +276,7 @@ bool ParseBytes(std::string_view arg, InputState *input, Bytes *out, std::string
       return false;
     }
     has_encoding = true;
+    encoding_word = std::string(form.substr(0, comma));
     form = form.substr(comma + 1);
   }
   const size_t c = form.find(':');
@@ -246,12 +301,17 @@ bool ParseBytes(std::string_view arg, InputState *input, Bytes *out, std::string
       return false;
     }
     input->stdin_taken = true;
+    if (StandardInputIsDirectory()) {
+      *error = "cannot read standard input: it is a directory";
+      return false;
+    }
     std::string why;
     if (!ReadStream(stdin, &out->bytes, &why)) {
       *error = "cannot read standard input: " + why;
       return false;
     }
     out->encoding = has_encoding ? encoding : kEncodingUTF8;
+    if (out->encoding == kEncodingUTF8 && !IsValidUTF8(out->bytes)) out->loss = kNotUTF8;
     return true;
   }
   if (kind == "text" && has_value) {
@@ -260,6 +320,15 @@ bool ParseBytes(std::string_view arg, InputState *input, Bytes *out, std::string
       *error = "cannot convert text into encoding " + std::to_string(out->encoding) + ": " +
                std::string(arg);
       return false;
+    }
+    // What the encoding cannot hold becomes "?": the way back shows it.
+    std::string back;
+    if (!IsValidUTF8(value)) {
+      out->loss = kNotUTF8;
+    } else if (out->encoding != kEncodingUTF8 && out->encoding != kEncodingRawBytes &&
+               (!qxjhost::Convert(out->bytes, out->encoding, kEncodingUTF8, &back) ||
+                back != value)) {
+      out->loss = encoding_word + " cannot hold all of the text: what it cannot hold became ?";
     }
     return true;
   }
@@ -275,6 +344,7 @@ bool ParseBytes(std::string_view arg, InputState *input, Bytes *out, std::string
   if (kind == "file" && has_value) {
     if (!ReadFile(std::string(value), &out->bytes, error)) return false;
     out->encoding = has_encoding ? encoding : kEncodingUTF8;
+    if (out->encoding == kEncodingUTF8 && !IsValidUTF8(out->bytes)) out->loss = kNotUTF8;
     return true;
   }
   *error = "unknown argument form " + std::string(arg) + " (see qxj --help)";
@@ -285,7 +355,7 @@ bool ParseInteger(std::string_view arg, int32_t *out, bool *out_of_range) {
   bool ignored;
   if (out_of_range == nullptr) out_of_range = &ignored;
   *out_of_range = false;
-  std::string text(arg);
+  const std::string text(Trimmed(arg));
   if (text.empty()) return false;
   size_t i = 0;
   bool negative = false;
@@ -317,7 +387,7 @@ bool ParseInteger(std::string_view arg, int32_t *out, bool *out_of_range) {
 }
 
 bool ParseDouble(std::string_view arg, double *out) {
-  const std::string text(arg);
+  const std::string text(Trimmed(arg));
   if (text.empty()) return false;
   char *end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
@@ -328,7 +398,7 @@ bool ParseDouble(std::string_view arg, double *out) {
 
 bool ParseBoolean(std::string_view arg, unsigned char *out) {
   std::string lower;
-  for (char c : arg) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (char c : Trimmed(arg)) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   if (lower == "true" || lower == "1") {
     *out = 1;
     return true;

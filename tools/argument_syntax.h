@@ -22,6 +22,9 @@ struct Bytes {
   bool nil = false;
   std::string bytes;
   uint32_t encoding = 0;  // the label a string made of these bytes carries
+  // Set when the bytes do not say what the argument did: text labelled UTF-8 that is
+  // not valid UTF-8, or text that the named encoding cannot hold all of.
+  std::string loss;
 };
 
 // Standard input can be read once per process; a batch keeps it for its calls.
@@ -31,6 +34,7 @@ struct InputState {
 };
 
 bool ParseBytes(std::string_view arg, InputState *input, Bytes *out, std::string *error);
+// Numbers and booleans may have blanks (space, tab, line breaks) around them.
 // *out_of_range, when given, tells a well-formed number too big for 32 bits apart
 // from text that is no number at all.
 bool ParseInteger(std::string_view arg, int32_t *out, bool *out_of_range = nullptr);
@@ -41,6 +45,9 @@ bool ParseEncoding(std::string_view name, uint32_t *out);
 const char *EncodingName(uint32_t encoding);
 // "raw, macroman, ..., utf32", for messages and help.
 std::string EncodingNames();
+// Whether `bytes` are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool IsValidUTF8(std::string_view bytes);
 // *error, when given, says what is wrong: an odd count or a character that is no digit.
 bool ParseHex(std::string_view hex, std::string *out, std::string *error = nullptr);
 

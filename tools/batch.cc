@@ -49,14 +49,20 @@ int AnswerLine(const qxjhost::Plugin &plugin, const BatchOptions &options,
   int line_status = 0;
   if (!outcome.error.empty()) line_status = outcome.out_of_memory ? kOutOfMemoryStatus : 2;
   else if (outcome.exception.has_value()) line_status = 1;
+  const std::string where = "line " + std::to_string(number) + ": ";
+  if (!options.quiet)
+    for (const std::string &loss : outcome.losses) WriteErr("qxj: note: " + where + loss + "\n");
   if (options.json) {
-    WriteOut(JsonResult(outcome, number));
+    WriteOut(JsonResult(outcome, number, output));
+    if (!outcome.error.empty()) WriteErr("qxj: " + where + OneLine(outcome.error) + "\n");
   } else if (!outcome.error.empty()) {
-    WriteOut("error: line " + std::to_string(number) + ": " + outcome.error + "\n");
+    WriteOut("error: " + where + OneLine(outcome.error) + "\n");
   } else if (outcome.exception.has_value()) {
-    WriteOut(PlainException(outcome));
+    std::string text = PlainException(outcome);
+    text.pop_back();
+    WriteOut("exception: " + OneLine(text.substr(11)) + "\n");
   } else {
-    WriteOut(PlainResult(outcome, output));
+    WriteOut(BatchResult(outcome, output));
   }
   if (options.check && !outcome.imbalance.empty()) {
     WriteErr("imbalance (line " + std::to_string(number) + "): " + outcome.imbalance + "\n");
@@ -69,8 +75,12 @@ int AnswerOutOfMemory(const BatchOptions &options, const std::string &what, size
   CallOutcome outcome;
   outcome.error = "out of memory for " + what;
   outcome.out_of_memory = true;
-  if (options.json) WriteOut(JsonResult(outcome, number));
-  else WriteOut("error: line " + std::to_string(number) + ": " + outcome.error + "\n");
+  if (options.json) {
+    WriteOut(JsonResult(outcome, number, options.output));
+    WriteErr("qxj: line " + std::to_string(number) + ": " + outcome.error + "\n");
+  } else {
+    WriteOut("error: line " + std::to_string(number) + ": " + outcome.error + "\n");
+  }
   return kOutOfMemoryStatus;
 }
 
@@ -97,6 +107,7 @@ int RunBatch(const qxjhost::Plugin &plugin, const BatchOptions &options) {
     }
     status = std::max(status, line_status);
     FlushOut();
+    if (OutputFailed()) break;  // the answers would be lost: Finish says why
   }
   return status;
 }

@@ -1,8 +1,10 @@
 // POSIX console: argv is already UTF-8 and the streams are binary.
 #include "tools/console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -21,14 +23,53 @@ std::string EnvironmentVariable(const char *name) {
 }
 #endif
 
-void WriteOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+namespace {
 
-void WriteErr(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-  std::fflush(stderr);
+// The reason of the first failed write to standard output (0 while none failed), and
+// whether one to standard error failed. The streams are the process's, and so is this.
+int &OutError() {
+  static int error = 0;
+  return error;
+}
+bool &ErrFailed() {
+  static bool failed = false;
+  return failed;
 }
 
-void FlushOut() { std::fflush(stdout); }
+void NoteOutError() {
+  if (OutError() == 0) OutError() = errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+void WriteOut(std::string_view bytes) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) NoteOutError();
+}
+
+void WriteErr(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stderr) != bytes.size() ||
+      std::fflush(stderr) != 0)
+    ErrFailed() = true;
+}
+
+void FlushOut() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) NoteOutError();
+}
+
+bool OutputFailed() { return OutError() != 0; }
+
+void Finish(int status) {
+  FlushOut();
+  if (OutError() != 0) {
+    WriteErr(std::string("qxj: cannot write standard output: ") + std::strerror(OutError()) +
+             "\n");
+    status = 1;
+  }
+  if (ErrFailed()) status = 1;
+  std::exit(status);
+}
 
 bool ReadInputLine(std::string *line, bool *too_long) {
   // Byte by byte, so that a NUL inside a line is kept like any other byte.

@@ -16,10 +16,16 @@ std::vector<std::string> CommandLineWords(int argc, char **argv);
 // An environment variable's value in UTF-8; "" when it is unset.
 std::string EnvironmentVariable(const char *name);
 
-// Bytes written exactly as given: no newline added, no translation.
+// Bytes written exactly as given: no newline added, no translation. A write that
+// fails (a full disk, a closed stream) is remembered, never ignored: Finish reports it.
 void WriteOut(std::string_view bytes);
 void WriteErr(std::string_view bytes);
 void FlushOut();
+// True once a write to standard output has failed; a batch stops there.
+bool OutputFailed();
+// Ends the process with `status`, or with 1 when a write to standard output or
+// standard error failed, after saying so on standard error (where that still works).
+[[noreturn]] void Finish(int status);
 
 // The next line of standard input without its newline; false at the end of input. A
 // line too long for the memory there is is read to its end and dropped: *line is then

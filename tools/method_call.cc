@@ -21,7 +21,8 @@ const char *TypeName(char type) {
 
 // The host value for one word; false with *error set when the word does not fit.
 bool MakeArgument(const qxjhost::Parameter &p, const std::string &text, InputState *input,
-                  qxjhost::Value *v, std::string *error, bool *out_of_memory) {
+                  qxjhost::Value *v, std::string *error, bool *out_of_memory,
+                  std::vector<std::string> *losses) {
   v->type = p.type;
   bool out_of_range = false;
   bool ok = true;
@@ -34,6 +35,9 @@ bool MakeArgument(const qxjhost::Parameter &p, const std::string &text, InputSta
         Bytes b;
         if (!ParseBytes(text, input, &b, error)) return false;
         if (b.nil) return true;
+        // A block takes the bytes whatever their label: only a conversion can lose text.
+        if (!b.loss.empty() && (p.type == 's' || b.encoding != kEncodingUTF8))
+          losses->push_back("argument " + p.name + ": " + b.loss);
         // Typed text and hex state no size of their own.
         if (static_cast<int64_t>(b.bytes.size()) > kMaxArgumentBytes) {
           *error = "argument " + p.name + " is " + std::to_string(b.bytes.size()) +
@@ -90,7 +94,7 @@ void CallMethod(const qxjhost::Plugin &plugin, const std::string &name,
     const qxjhost::Parameter &p = decl.parameters[k];
     qxjhost::Value v;
     if (!MakeArgument(p, k < words.size() ? words[k] : *p.default_value, input, &v,
-                      &out->error, &out->out_of_memory)) {
+                      &out->error, &out->out_of_memory, &out->losses)) {
       ReleaseAll(&args);
       return;
     }

@@ -27,6 +27,8 @@ struct CallOutcome {
   qxjhost::Value result;             // owns the result's reference until Release
   std::optional<qxjhost::RaisedException> exception;
   std::string imbalance;  // empty when the call left the host as it found it
+  // One line for each argument whose bytes do not say what it did ("argument s: ...").
+  std::vector<std::string> losses;
 
   CallOutcome() = default;
   CallOutcome(const CallOutcome &) = delete;

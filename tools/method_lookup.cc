@@ -113,7 +113,11 @@ std::string UnknownMethod(const std::vector<std::string> &names, std::string_vie
   const size_t limit = std::max<size_t>(2, name.size() / 3);
   size_t best = limit + 1;
   std::vector<std::string> nearest;
-  for (const std::string &n : names) {
+  // Overloads repeat a name; each is suggested once.
+  std::vector<std::string> unique;
+  for (const std::string &n : names)
+    if (std::find(unique.begin(), unique.end(), n) == unique.end()) unique.push_back(n);
+  for (const std::string &n : unique) {
     const size_t d = Distance(name, n);
     if (d < best) {
       best = d;
@@ -124,7 +128,7 @@ std::string UnknownMethod(const std::vector<std::string> &names, std::string_vie
   if (nearest.empty() && name.size() >= 3) {
     std::string lower_name;
     for (char c : name) lower_name += Lower(c);
-    for (const std::string &n : names) {
+    for (const std::string &n : unique) {
       std::string lower;
       for (char c : n) lower += Lower(c);
       if (lower.find(lower_name) != std::string::npos) nearest.push_back(n);

@@ -28,7 +28,8 @@ const qxjhost::Method *Pick(const qxjhost::Plugin &plugin, std::string_view name
 // Each registered name once, in registration order.
 std::vector<std::string> MethodNames(const qxjhost::Plugin &plugin);
 
-// "unknown method X; did you mean A or B? (see qxj list)", choosing among `names`.
+// "unknown method X; did you mean A or B? (see qxj list)", choosing among `names`
+// (which may repeat a name; none is suggested twice).
 std::string UnknownMethod(const std::vector<std::string> &names, std::string_view name);
 
 }  // namespace qxjtool

@@ -1,6 +1,7 @@
 // qxj: calls the plugin's methods from the command line, on the reference host.
 //
 // Exit status: 0 after a call that returned, 1 when the method raised a host exception,
+// when list matched nothing, or when writing standard output or error failed,
 // 2 for bad usage (or a plugin that cannot be loaded), 3 when --check finds that the
 // call left references or records behind, or released more than it held, 4 when qxj
 // had no memory for an argument or the result.
@@ -50,74 +51,128 @@ struct Options {
   qxjtool::OutputOptions output;
   bool json = false;
   bool check = false;
+  bool quiet = false;  // no notes on standard error
+  bool version = false;
 };
 
 [[noreturn]] void Usage(const std::string &message) {
   qxjtool::WriteErr("qxj: " + message + "\n");
-  std::exit(2);
+  qxjtool::Finish(2);
 }
 
-// Consumes the options at words[*i...]; answers at the first word that is not one.
-void ParseOptions(const Words &words, size_t *i, Options *o) {
+// The host's own entry points: what --hide may name. A name is checked against the
+// resolver itself, so the list cannot drift from what the host provides.
+bool IsEntryPoint(const std::string &name) {
+  qxjhost::Config &c = qxjhost::config();
+  if (c.hidden.count(name) != 0 || name == "REALGetRBVersion") return true;
+  return qxjhost::Resolve(name.c_str()) != nullptr;
+}
+
+[[noreturn]] void Version(const Options &o);
+
+// What ParseOption found at words[*i].
+enum class Word { kOption, kEnd, kOther };
+
+// Takes the option at words[*i] (and its value), leaving *i on its last word; kEnd for
+// "--", kOther for a word that is no option ("-" alone is none). --help answers at once,
+// --version once all the options around it are read (--plugin may follow it).
+Word ParseOption(const Words &words, size_t *i, Options *o) {
   qxjhost::Config &c = qxjhost::config();
   auto value = [&](const char *option) -> std::string {
     if (*i + 1 >= words.size()) Usage(std::string(option) + " needs a value");
     return words[++*i];
   };
+  const std::string &a = words[*i];
+  if (a == "--") return Word::kEnd;
+  if (a.size() < 2 || a[0] != '-') return Word::kOther;
+  if (a == "--help" || a == "-h") {
+    qxjtool::WriteOut(qxjtool::kUsage);
+    qxjtool::Finish(0);
+  } else if (a == "--version") {
+    o->version = true;
+  } else if (a == "--plugin") {
+    o->plugin = value("--plugin");
+  } else if (a == "--raw" || a == "-r") {
+    o->output.raw = true;
+  } else if (a == "--hex") {
+    o->output.hex = true;
+  } else if (a == "--label") {
+    o->output.label = true;
+  } else if (a == "--full-digits") {
+    o->output.full_digits = true;
+  } else if (a == "--json") {
+    o->json = true;
+  } else if (a == "--quiet" || a == "-q") {
+    o->quiet = true;
+  } else if (a == "--check") {
+    o->check = true;
+  } else if (a == "--host-version") {
+    double v;
+    const std::string text = value("--host-version");
+    if (!qxjtool::ParseDouble(text, &v)) Usage("bad host version: " + text);
+    c.version = v;
+  } else if (a == "--no-host-version") {
+    c.version.reset();
+  } else if (a == "--hide") {
+    const std::string name = value("--hide");
+    if (!IsEntryPoint(name))
+      Usage("--hide takes the name of an entry point the host provides (such as "
+            "REALLockString), not " + name);
+    c.hidden.insert(name);
+  } else if (a == "--fail") {
+    const std::string name = value("--fail");
+    if (name == "REALBuildString") c.fail_build_string = true;
+    else if (name == "newMemoryBlock") c.fail_new_memory_block = true;
+    else if (name == "PluginGetStringData") c.fail_get_string_data = true;
+    else if (name == "REALConvertString") c.fail_convert_string = true;
+    else Usage("--fail takes REALBuildString, newMemoryBlock, PluginGetStringData or "
+               "REALConvertString, not " + name);
+  } else if (a == "--not-in-runtime") {
+    c.in_runtime = false;
+  } else if (a == "--tail") {
+    const std::string text = value("--tail");
+    std::string bytes;
+    if (text.size() != 8 || !qxjtool::ParseHex(text, &bytes))
+      Usage("--tail takes 8 hex digits, not " + text);
+    for (int k = 0; k < 4; ++k) c.tail[k] = static_cast<unsigned char>(bytes[k]);
+  } else {
+    Usage("unknown option " + a + " (see qxj --help)");
+  }
+  return Word::kOption;
+}
+
+// Consumes the options at words[*i...]; answers at the first word that is not one, or
+// after "--".
+void ParseOptions(const Words &words, size_t *i, Options *o) {
   for (; *i < words.size(); ++*i) {
-    const std::string &a = words[*i];
-    if (a == "--") {
+    const Word w = ParseOption(words, i, o);
+    if (w == Word::kEnd) {
       ++*i;
-      return;
+      break;
     }
-    if (a.size() < 2 || a[0] != '-') return;
-    if (a == "--help" || a == "-h") {
-      qxjtool::WriteOut(qxjtool::kUsage);
-      std::exit(0);
-    } else if (a == "--version") {
-      qxjtool::WriteOut("qxj " QXJ_VERSION "\nminimum system: " QXJ_MINIMUM_SYSTEM "\n");
-      std::exit(0);
-    } else if (a == "--plugin") {
-      o->plugin = value("--plugin");
-    } else if (a == "--raw" || a == "-r") {
-      o->output.raw = true;
-    } else if (a == "--hex") {
-      o->output.hex = true;
-    } else if (a == "--label") {
-      o->output.label = true;
-    } else if (a == "--json") {
-      o->json = true;
-    } else if (a == "--check") {
-      o->check = true;
-    } else if (a == "--host-version") {
-      double v;
-      const std::string text = value("--host-version");
-      if (!qxjtool::ParseDouble(text, &v)) Usage("bad host version: " + text);
-      c.version = v;
-    } else if (a == "--no-host-version") {
-      c.version.reset();
-    } else if (a == "--hide") {
-      c.hidden.insert(value("--hide"));
-    } else if (a == "--fail") {
-      const std::string name = value("--fail");
-      if (name == "REALBuildString") c.fail_build_string = true;
-      else if (name == "newMemoryBlock") c.fail_new_memory_block = true;
-      else if (name == "PluginGetStringData") c.fail_get_string_data = true;
-      else if (name == "REALConvertString") c.fail_convert_string = true;
-      else Usage("--fail takes REALBuildString, newMemoryBlock, PluginGetStringData or "
-                 "REALConvertString, not " + name);
-    } else if (a == "--not-in-runtime") {
-      c.in_runtime = false;
-    } else if (a == "--tail") {
-      const std::string text = value("--tail");
-      std::string bytes;
-      if (text.size() != 8 || !qxjtool::ParseHex(text, &bytes))
-        Usage("--tail takes 8 hex digits, not " + text);
-      for (int k = 0; k < 4; ++k) c.tail[k] = static_cast<unsigned char>(bytes[k]);
-    } else {
-      Usage("unknown option " + a + " (see qxj --help)");
+    if (w == Word::kOther) break;
+  }
+  if (o->version) Version(*o);
+}
+
+// The words left after the options, wherever they stand ("--" ends the options).
+Words Operands(const Words &words, size_t i, Options *o, bool *purpose = nullptr) {
+  Words operands;
+  for (; i < words.size(); ++i) {
+    if (purpose != nullptr && (words[i] == "--purpose" || words[i] == "-p")) {
+      *purpose = true;
+      continue;
+    }
+    const Word w = ParseOption(words, &i, o);
+    if (w == Word::kOther) operands.push_back(words[i]);
+    if (w == Word::kEnd) {
+      operands.insert(operands.end(), words.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                      words.end());
+      break;
     }
   }
+  if (o->version) Version(*o);
+  return operands;
 }
 
 bool IsFile(const std::string &utf8_path) {
@@ -140,18 +195,51 @@ std::string DefaultPlugin() {
   return QXJ_DEFAULT_PLUGIN;
 }
 
+std::string PluginPath(const Options &o) {
+  if (!o.plugin.empty()) return o.plugin;
+  const std::string path = qxjtool::EnvironmentVariable("QXJ_PLUGIN");
+  return path.empty() ? DefaultPlugin() : path;
+}
+
 // One instance a process: the library is loaded from its own file, so nothing is copied
 // into a temp folder (which may forbid execution) or left there when qxj is killed.
 std::unique_ptr<qxjhost::Plugin> LoadPlugin(const Options &o) {
-  std::string path = o.plugin;
-  if (path.empty()) {
-    path = qxjtool::EnvironmentVariable("QXJ_PLUGIN");
-    if (path.empty()) path = DefaultPlugin();
-  }
+  const std::string path = PluginPath(o);
   std::string error;
   std::unique_ptr<qxjhost::Plugin> p = qxjhost::Plugin::Load(path, &error, qxjhost::LibraryUse::kFileItself);
   if (p == nullptr) Usage(error);
   return p;
+}
+
+std::filesystem::path FullPath(const std::string &utf8_path) {
+  std::error_code ec;
+  const std::filesystem::path p(std::u8string(utf8_path.begin(), utf8_path.end()));
+  std::filesystem::path full = std::filesystem::weakly_canonical(p, ec);
+  if (ec) full = std::filesystem::absolute(p, ec).lexically_normal();
+  return full;
+}
+
+std::string Utf8(const std::filesystem::path &p) {
+  const std::u8string text = p.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// The library states no version of its own (it exports nothing but its entry point):
+// the one qxj finds by itself is the one its build made, so it has qxj's version; any
+// other file is said to be of unknown version rather than guessed at.
+[[noreturn]] void Version(const Options &o) {
+  std::string out = "qxj " QXJ_VERSION "\n";
+  const std::string path = PluginPath(o);
+  const std::unique_ptr<qxjhost::Plugin> plugin = LoadPlugin(o);
+  const std::filesystem::path full = FullPath(path);
+  if (full == FullPath(DefaultPlugin()))
+    out += "library " QXJ_VERSION " at " + Utf8(full) + "\n";
+  else
+    out += "library of unknown version at " + Utf8(full) +
+           " (not the one this qxj was built with)\n";
+  out += "minimum system: " QXJ_MINIMUM_SYSTEM "\n";
+  qxjtool::WriteOut(out);
+  qxjtool::Finish(0);
 }
 
 std::string Lower(std::string s) {
@@ -160,29 +248,47 @@ std::string Lower(std::string s) {
   return s;
 }
 
-int List(const qxjhost::Plugin &plugin, const Words &words, size_t i) {
+bool Contains(const std::string &text, const std::string &word) {
+  return Lower(text).find(Lower(word)) != std::string::npos;
+}
+
+// Like grep: 1 when nothing matches the filter.
+int List(const Words &words, size_t i, Options *o) {
   bool purpose = false;
-  std::string filter;
-  for (; i < words.size(); ++i) {
-    if (words[i] == "--purpose" || words[i] == "-p") purpose = true;
-    else if (!filter.empty()) Usage("list takes one filter word");
-    else filter = words[i];
-  }
+  const Words operands = Operands(words, i, o, &purpose);
+  if (operands.size() > 1) Usage("list takes one filter word");
+  const std::string filter = operands.empty() ? "" : operands[0];
+  const std::unique_ptr<qxjhost::Plugin> plugin = LoadPlugin(*o);
   std::string out;
-  for (const qxjhost::Method &m : plugin.methods()) {
+  for (const qxjhost::Method &m : plugin->methods()) {
     qxjhost::Declaration d;
     qxjhost::ParseDeclaration(m.declaration, &d);
-    if (!filter.empty() && Lower(d.name).find(Lower(filter)) == std::string::npos) continue;
-    out += m.declaration + "\n";
-    if (purpose) out += "    " + qxjtool::ManualPurpose(m.declaration) + "\n";
+    const std::string what = qxjtool::ManualPurpose(m.declaration);
+    if (!Contains(d.name, filter) && !(purpose && Contains(what, filter))) continue;
+    if (o->json) {
+      out += "{\"method\":" + qxjtool::JsonText(d.name) + ",\"declaration\":" +
+             qxjtool::JsonText(m.declaration) + ",\"purpose\":" + qxjtool::JsonText(what) + "}\n";
+    } else {
+      out += m.declaration + "\n";
+      if (purpose) out += "    " + what + "\n";
+    }
   }
-  if (out.empty()) Usage("no method name contains " + filter + " (see qxj list)");
   qxjtool::WriteOut(out);
-  return 0;
+  if (!out.empty()) return 0;
+  qxjtool::WriteErr("qxj: no method name" + std::string(purpose ? " or purpose" : "") +
+                    " contains " + filter + "\n");
+  return 1;
 }
 
 // Works from the manual alone, so that help needs no plugin.
-int Help(const std::string &name) {
+int Help(const Words &words, size_t i, Options *o) {
+  const Words operands = Operands(words, i, o);
+  if (operands.empty()) {
+    qxjtool::WriteOut(qxjtool::kUsage);
+    return 0;
+  }
+  if (operands.size() > 1) Usage("help takes one method name");
+  const std::string &name = operands[0];
   std::string out;
   std::vector<std::string> names;
   for (const std::string &declaration : qxjtool::ManualDeclarations()) {
@@ -198,6 +304,11 @@ int Help(const std::string &name) {
   return 0;
 }
 
+void WriteLosses(const Options &o, const qxjtool::CallOutcome &outcome) {
+  if (o.quiet) return;
+  for (const std::string &loss : outcome.losses) qxjtool::WriteErr("qxj: note: " + loss + "\n");
+}
+
 int Call(const qxjhost::Plugin &plugin, const Options &o, const std::string &name,
          const Words &args) {
   qxjtool::InputState input;
@@ -205,8 +316,8 @@ int Call(const qxjhost::Plugin &plugin, const Options &o, const std::string &nam
   qxjtool::CallMethod(plugin, name, args, &input, &outcome);
   if (!outcome.error.empty()) {
     if (o.json) {
-      qxjtool::WriteOut(qxjtool::JsonResult(outcome, 1));
-      qxjtool::FlushOut();
+      qxjtool::WriteOut(qxjtool::JsonResult(outcome, 1, o.output));
+      qxjtool::WriteErr("qxj: " + outcome.error + "\n");
     } else if (outcome.out_of_memory) {
       qxjtool::WriteErr("qxj: " + outcome.error + "\n");
     } else {
@@ -214,11 +325,13 @@ int Call(const qxjhost::Plugin &plugin, const Options &o, const std::string &nam
     }
     return outcome.out_of_memory ? qxjtool::kOutOfMemoryStatus : 2;
   }
+  WriteLosses(o, outcome);
   int status = 0;
   if (o.json) {
-    qxjtool::WriteOut(qxjtool::JsonResult(outcome, 1));
+    qxjtool::WriteOut(qxjtool::JsonResult(outcome, 1, o.output));
   } else {
     qxjtool::WriteOut(qxjtool::PlainResult(outcome, o.output));
+    qxjtool::FlushOut();
     qxjtool::WriteErr(qxjtool::PlainException(outcome));
   }
   if (outcome.exception.has_value()) status = 1;
@@ -237,15 +350,8 @@ int Main(int argc, char **argv) {
   ParseOptions(words, &i, &o);
   if (i >= words.size()) Usage("no command given (see qxj --help)");
   const std::string command = words[i++];
-  if (command == "help") {
-    if (i >= words.size()) {
-      qxjtool::WriteOut(qxjtool::kUsage);
-      return 0;
-    }
-    if (i + 1 < words.size()) Usage("help takes one method name");
-    return Help(words[i]);
-  }
-  if (command == "list") return List(*LoadPlugin(o), words, i);
+  if (command == "help") return Help(words, i, &o);
+  if (command == "list") return List(words, i, &o);
   if (command == "call") {
     ParseOptions(words, &i, &o);
     if (i >= words.size()) Usage("call needs a method name");
@@ -255,10 +361,13 @@ int Main(int argc, char **argv) {
     return Call(*plugin, o, name, args);
   }
   if (command == "batch") {
-    ParseOptions(words, &i, &o);
-    if (i < words.size()) Usage("batch takes its calls on standard input, not as arguments");
+    if (!Operands(words, i, &o).empty())
+      Usage("batch takes its calls on standard input, not as arguments");
+    if (o.output.raw)
+      Usage("--raw cannot be used with batch: results of any bytes would run together "
+            "(use --hex or --json)");
     std::unique_ptr<qxjhost::Plugin> plugin = LoadPlugin(o);
-    return qxjtool::RunBatch(*plugin, {o.output, o.json, o.check});
+    return qxjtool::RunBatch(*plugin, {o.output, o.json, o.check, o.quiet});
   }
   Usage("unknown command " + command + " (see qxj --help)");
 }
@@ -268,10 +377,10 @@ int Main(int argc, char **argv) {
 // An argument or a result too big for the memory qxj has is reported, never a crash.
 int main(int argc, char **argv) {
   try {
-    return Main(argc, argv);
+    qxjtool::Finish(Main(argc, argv));
   } catch (const std::bad_alloc &) {
   } catch (const std::length_error &) {  // a string past its max_size, on 32 bits
   }
   qxjtool::WriteErr("qxj: out of memory\n");
-  return qxjtool::kOutOfMemoryStatus;
+  qxjtool::Finish(qxjtool::kOutOfMemoryStatus);
 }

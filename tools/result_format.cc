@@ -3,8 +3,10 @@
 // bytes under an ASCII label would otherwise turn into replacement characters.
 #include "tools/result_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace qxjtool {
 namespace {
@@ -32,10 +34,59 @@ std::string LabelName(uint32_t enc) {
   return name != nullptr ? name : LabelId(enc);
 }
 
-std::string LabelLine(uint32_t enc) {
+// "encoding: 0x0100 utf16", without a newline. A memory block has no encoding and says
+// so; "none" is a nil string's.
+std::string LabelText(const qxjhost::Value &r) {
+  if (r.type == 'm') return "encoding: memoryblock";
+  if (r.s == nullptr) return "encoding: none";
+  const uint32_t enc = qxjhost::Encoding(r.s);
   const char *name = EncodingName(enc);
-  return "encoding: " + LabelId(enc) + " " + (name ? name : "unknown") + "\n";
+  return "encoding: " + LabelId(enc) + " " + (name ? name : "unknown");
 }
+
+#if defined(__APPLE__)
+// Older macOS C++ runtimes lack to_chars for doubles: the fewest digits that read back,
+// laid out as to_chars lays them out (fixed, unless scientific is shorter).
+std::string Shortest(double d) {
+  char text[48];
+  if (!std::isfinite(d)) {
+    std::snprintf(text, sizeof text, "%g", d);
+    return text;
+  }
+  int p = 1;
+  for (; p < 17; ++p) {
+    std::snprintf(text, sizeof text, "%.*e", p - 1, d);
+    if (std::strtod(text, nullptr) == d) break;
+  }
+  std::snprintf(text, sizeof text, "%.*e", p - 1, d);
+  std::string s = text;
+  std::string sign;
+  if (s[0] == '-') {
+    sign = "-";
+    s.erase(0, 1);
+  }
+  const size_t e = s.find('e');
+  const int exponent = std::atoi(s.c_str() + e + 1);
+  std::string digits = s.substr(0, e);
+  if (digits.size() > 1) digits.erase(1, 1);  // the point
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int n = static_cast<int>(digits.size());
+  std::string fixed;
+  if (exponent >= n - 1) fixed = digits + std::string(static_cast<size_t>(exponent - (n - 1)), '0');
+  else if (exponent >= 0) fixed = digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+  else fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  char power[16];
+  std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  const std::string scientific = digits.substr(0, 1) + (n > 1 ? "." + digits.substr(1) : "") + power;
+  return sign + (scientific.size() < fixed.size() ? scientific : fixed);
+}
+#else
+std::string Shortest(double d) {
+  char text[48];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, d);
+  return std::string(text, r.ptr);
+}
+#endif
 
 // What a string result reads as, before any newline.
 std::string Shown(REALstring s) {
@@ -44,42 +95,15 @@ std::string Shown(REALstring s) {
   return text ? qxjhost::ToUTF8(s) : qxjhost::Bytes(s);
 }
 
-std::string Number(const qxjhost::Value &v) {
-  char text[40];
+std::string Number(const qxjhost::Value &v, const OutputOptions &o) {
   switch (v.type) {
-    case 'i': std::snprintf(text, sizeof text, "%d", v.i); break;
-    case 'd': std::snprintf(text, sizeof text, "%.17g", v.d); break;
+    case 'i': return std::to_string(v.i);
+    case 'd': return DoubleText(v.d, o.full_digits);
     default: return v.b != 0 ? "true" : "false";
   }
-  return text;
 }
 
-bool ValidUTF8(const std::string &s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n;
-    uint32_t cp;
-    if (c < 0x80) { ++i; continue; }
-    if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
-    else return false;
-    for (size_t k = 1; k <= n; ++k) {
-      if (i + k >= s.size()) return false;
-      const unsigned char t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (t & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n + 1;
-  }
-  return true;
-}
-
-std::string JsonString(const std::string &s) {
+std::string JsonString(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
@@ -101,21 +125,69 @@ std::string JsonString(const std::string &s) {
   return out + "\"";
 }
 
+// The result's text as call prints it, without label or newline.
+std::string ResultText(const qxjhost::Value &r, const OutputOptions &o) {
+  if (r.type != 's' && r.type != 'm') return Number(r, o);
+  if (r.s == nullptr && r.m == nullptr) return o.raw ? "" : "(nil)";
+  const std::string bytes = r.type == 'm' ? qxjhost::BlockBytes(r.m)
+                            : o.hex || o.raw ? qxjhost::Bytes(r.s)
+                                             : Shown(r.s);
+  return o.hex ? Hex(bytes) : bytes;
+}
+
 }  // namespace
+
+std::string JsonText(std::string_view text) { return JsonString(text); }
+
+std::string DoubleText(double d, bool full_digits) {
+  if (!full_digits) return Shortest(d);
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", d);
+  return text;
+}
+
+std::string OneLine(std::string_view text) {
+  bool plain = text.substr(0, 2) != "$'";
+  for (unsigned char c : text) plain = plain && c >= 0x20 && c != 0x7F;
+  if (plain) return std::string(text);
+  std::string out = "$'";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\\': out += "\\\\"; break;
+      case '\'': out += "\\'"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char esc[8];
+          std::snprintf(esc, sizeof esc, "\\x%02X", c);
+          out += esc;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "'";
+}
 
 std::string PlainResult(const CallOutcome &c, const OutputOptions &o) {
   if (!c.error.empty() || c.exception.has_value()) return std::string();
   const qxjhost::Value &r = c.result;
-  const std::string end = o.raw ? "" : "\n";
-  if (r.type != 's' && r.type != 'm') return Number(r) + "\n";
+  const bool bytes = r.type == 's' || r.type == 'm';
   std::string out;
-  if (o.label) out = r.type == 's' && r.s != nullptr ? LabelLine(qxjhost::Encoding(r.s))
-                                                      : "encoding: none\n";
-  if (r.s == nullptr && r.m == nullptr) return out + (o.raw ? "" : "(nil)\n");
-  const std::string bytes = r.type == 'm' ? qxjhost::BlockBytes(r.m)
-                            : o.hex || o.raw ? qxjhost::Bytes(r.s)
-                                             : Shown(r.s);
-  return out + (o.hex ? Hex(bytes) : bytes) + end;
+  if (o.label && bytes) out = LabelText(r) + "\n";
+  return out + ResultText(r, o) + (o.raw && bytes ? "" : "\n");
+}
+
+std::string BatchResult(const CallOutcome &c, const OutputOptions &o) {
+  if (!c.error.empty() || c.exception.has_value()) return std::string();
+  const qxjhost::Value &r = c.result;
+  std::string out;
+  if (o.label && (r.type == 's' || r.type == 'm')) out = LabelText(r) + "\t";
+  OutputOptions plain = o;
+  plain.raw = false;
+  return out + OneLine(ResultText(r, plain)) + "\n";
 }
 
 std::string PlainException(const CallOutcome &c) {
@@ -125,7 +197,7 @@ std::string PlainException(const CallOutcome &c) {
   return text + "\n";
 }
 
-std::string JsonResult(const CallOutcome &c, size_t line) {
+std::string JsonResult(const CallOutcome &c, size_t line, const OutputOptions &o) {
   std::string out = "{\"line\":" + std::to_string(line);
   if (!c.declaration.name.empty()) out += ",\"method\":" + JsonString(c.declaration.name);
   if (!c.error.empty()) return out + ",\"error\":" + JsonString(c.error) + "}\n";
@@ -143,13 +215,13 @@ std::string JsonResult(const CallOutcome &c, size_t line) {
     } else {
       const std::string shown = r.type == 'm' ? qxjhost::BlockBytes(r.m) : Shown(r.s);
       const std::string stored = r.type == 'm' ? shown : qxjhost::Bytes(r.s);
-      out += ",\"result\":" + (ValidUTF8(shown) ? JsonString(shown) : "null");
+      out += ",\"result\":" + (IsValidUTF8(shown) ? JsonString(shown) : "null");
       out += ",\"hex\":\"" + Hex(stored) + "\"";
     }
   } else if (r.type == 'd' && !std::isfinite(r.d)) {
-    out += ",\"result\":" + JsonString(Number(r));
+    out += ",\"result\":" + JsonString(Number(r, o));
   } else {
-    out += ",\"result\":" + Number(r);
+    out += ",\"result\":" + Number(r, o);
   }
   if (!c.imbalance.empty()) out += ",\"imbalance\":" + JsonString(c.imbalance);
   return out + "}\n";
