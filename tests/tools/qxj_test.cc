@@ -387,39 +387,78 @@ TEST(QxjTest, LoadsTheLibraryItselfWithoutATempFolder) {
 }
 
 #if !defined(_WIN32)
-// The completion script, sourced into bash, completing with the built qxj on PATH. A
-// Windows build has no bash to source it into.
-TEST(QxjTest, BashCompletionOffersCommandsNamesAndForms) {
-  const std::string qxj = QXJ_QXJ_PATH;
+// The completion script in a real interactive bash on a pseudo-terminal (script(1), of
+// util-linux): each line is typed and a TAB pressed, then a key bound to print
+// readline's line shows what the TAB made of it. Bash cuts words at "@" and ":" there,
+// which a hand-built COMP_WORDS never shows. `package` loads the bash-completion
+// package first and lets its loader find the script where `cmake --install` puts it.
+void CheckCompletionInBash(bool package) {
+  if (!std::filesystem::exists("/usr/bin/script"))
+    GTEST_SKIP() << "no script(1) to give bash a pseudo-terminal";
+  const char kPackage[] = "/usr/share/bash-completion/bash_completion";
+  if (package && !std::filesystem::exists(kPackage))
+    GTEST_SKIP() << "the bash-completion package is not installed";
+  const qxjtest::TempFolder folder("qxj-completion-");
+  const std::string dir = folder.path();
+  std::ofstream(dir + "/README.md") << "x";
+  std::filesystem::create_directory(dir + "/docs");
+  const std::string script = std::string(QXJ_SOURCE_DIR) + "/tools/qxj-completion.bash";
+  std::string rc = "PS1='$ '\n";
+  if (package) {
+    std::filesystem::create_directories(dir + "/share/completions");
+    std::filesystem::copy_file(script, dir + "/share/completions/qxj");
+    rc += "BASH_COMPLETION_USER_DIR='" + dir + "/share'\nsource " + kPackage + "\n";
+  } else {
+    rc += "source '" + script + "'\n";
+  }
+  rc += "bind -x '\"\\C-t\": printf \"\\nLINE=[%s]\\n\" \"$READLINE_LINE\"'\n";
+  std::ofstream(dir + "/rc") << rc;
   struct Completion {
-    std::string line, expected;
+    std::string typed, line;  // before and after the TAB
   };
   const Completion cases[] = {
-      {"qxj ba", "batch"},
-      {"qxj call strcomp", "StrCompBytesQXJ StrCompCharactersQXJ"},
-      {"qxj help Hexs", "HexstringQXJ"},
-      {"qxj --fail new", "newMemoryBlock"},
-      {"qxj call NativeStringQXJ @raw,s", "@raw,stdin"},
-      {"qxj list --p", "--purpose"},
+      {"qxj ba", "qxj batch "},
+      {"qxj call NativeStringQXJ @fi", "qxj call NativeStringQXJ @file:"},
+      {"qxj call NativeStringQXJ @file:REA", "qxj call NativeStringQXJ @file:README.md "},
+      {"qxj call NativeStringQXJ @raw,file:do", "qxj call NativeStringQXJ @raw,file:docs/"},
+      {"qxj call NativeStringQXJ @latin1,te", "qxj call NativeStringQXJ @latin1,text:"},
+      {"qxj call NativeStringQXJ @raw,s", "qxj call NativeStringQXJ @raw,stdin "},
+      {"qxj call NativeStringQXJ @ni", "qxj call NativeStringQXJ @nil "},
+      {"qxj call strcompb", "qxj call StrCompBytesQXJ "},
+      {"qxj call strcomp", "qxj call StrComp"},  // two names: their common start
+      {"qxj help Hexs", "qxj help HexstringQXJ "},
+      {"qxj --fail newM", "qxj --fail newMemoryBlock "},
+      {"qxj list --pu", "qxj list --purpose "},
+      {"qxj --plugin REA", "qxj --plugin README.md "},
+      {"qxj batch --js", "qxj batch --json "},
   };
-  for (const Completion &c : cases) {
-    const std::string script =
-        "source '" + std::string(QXJ_SOURCE_DIR) + "/tools/qxj-completion.bash'\n"
-        "COMP_WORDS=(" + c.line + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _qxj\n"
-        "echo \"${COMPREPLY[*]}\"\n";
-    qxjtest::ProcessOptions options;
+  std::string input;
+  for (const Completion &c : cases) input += c.typed + "\t\x14\x01\x0b";  // TAB ^T ^A ^K
+  input += "exit\n";
+  qxjtest::ProcessOptions options;
+  options.input = input;
+  options.directory = dir;
 #ifdef QXJ_EMULATED_BIN_DIR
-    // A cross build's qxj, started by the shell through the emulator.
-    const std::string bin = QXJ_EMULATED_BIN_DIR;
+  const std::string bin = QXJ_EMULATED_BIN_DIR;  // a cross build's qxj, through the emulator
 #else
-    const std::string bin = qxj.substr(0, qxj.rfind('/'));
+  const std::string qxj = QXJ_QXJ_PATH;
+  const std::string bin = qxj.substr(0, qxj.rfind('/'));
 #endif
-    options.env = {{"PATH", bin + ":/usr/bin:/bin"}};
-    const qxjtest::ProcessResult r = qxjtest::RunProcess({"/bin/bash", "-c", script}, options);
-    EXPECT_EQ(r.exit_code, 0) << c.line << ": " << r.err;
-    EXPECT_EQ(r.out, c.expected + "\n") << c.line;
-  }
+  options.env = {{"PATH", bin + ":/usr/bin:/bin"}, {"HOME", dir}, {"TERM", "dumb"},
+                 {"INPUTRC", "/dev/null"}, {"QXJ_PLUGIN", ""}};
+  const qxjtest::ProcessResult r = qxjtest::RunProcess(
+      {"/usr/bin/script", "-qec", "bash --rcfile '" + dir + "/rc' -i", "/dev/null"}, options);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::vector<std::string> lines;
+  const std::regex marker("LINE=\\[([^\\]\r\n]*)\\]");
+  for (std::sregex_iterator m(r.out.begin(), r.out.end(), marker), end; m != end; ++m)
+    lines.push_back((*m)[1]);
+  ASSERT_EQ(lines.size(), std::size(cases)) << r.out;
+  for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k], cases[k].line) << cases[k].typed;
 }
+
+TEST(QxjTest, BashCompletionWorksInAnInteractiveShell) { CheckCompletionInBash(false); }
+TEST(QxjTest, BashCompletionWorksWithTheBashCompletionPackage) { CheckCompletionInBash(true); }
 #endif  // !_WIN32
 
 // A sparse file of `size` bytes in `folder`: big to qxj, nothing on disk.
