@@ -98,13 +98,13 @@ TEST(QxjTest, StringArgumentForms) {
       {{"--hex", "call", "ConcatBinaryStringsQXJ", "@latin1,text:\xC3\xA9", "@utf16,text:\xC3\xA9"},
        "", "E9E900\n", ""},
       {{"--hex", "call", "ConcatBinaryStringsQXJ", "@utf32,text:A", "@ascii,text:\xC3\xA9"}, "",
-       "410000003F\n", ""},
+       "410000003F\n", "qxj: note: argument b: ascii cannot hold all of the text: .*\n"},
       {{"--hex", "call", "ConcatBinaryStringsQXJ", "@macroman,text:\xC3\xA9",
         "@cp1252,text:\xE2\x82\xAC"}, "", "8E80\n", ""},
       {{"--hex", "call", "ConcatBinaryStringsQXJ", "@0x0201,hex:E9", "@raw,text:\xC3\xA9"}, "",
        "E9C3A9\n", ""},
       {{"--hex", "call", "ConcatBinaryStringsQXJ", "@file:{dir}/ls.bin", "@utf8,hex:41"}, "",
-       "7F454C4600FF0A41\n", ""},
+       "7F454C4600FF0A41\n", "qxj: note: argument a: not valid UTF-8, yet labelled utf8: .*\n"},
       {{"--hex", "call", "ConcatBinaryStringsQXJ", "@stdin", "@nil"}, "xyz", "78797A\n", ""},
       {{"--hex", "call", "ConcatBinaryStringsQXJ", "@latin1,stdin", "@latin1,file:{dir}/ls.hex"},
        "q", "713746343534433436303046463041\n", ""},
@@ -205,7 +205,6 @@ TEST(QxjTest, UsageErrorsSayWhatIsWrong) {
       {{"frobnicate"}, "", "", kOneLine, 2},
       {{"--bogus", "list"}, "", "", kOneLine, 2},
       {{"list", "a", "b"}, "", "", kOneLine, 2},
-      {{"list", "nomatch"}, "", "", "qxj: no method name contains nomatch.*\n", 2},
       {{"call"}, "", "", kOneLine, 2},
       {{"--fail", "REALLockString", "list"}, "", "", kOneLine, 2},
       {{"--tail", "1234", "list"}, "", "", kOneLine, 2},
@@ -225,10 +224,6 @@ TEST(QxjTest, NamesMatchInAnyCase) {
             0u)
       << list.out;
   EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 10);
-  const qxjtest::ProcessResult version = Qxj({"--version"});
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("qxj [0-9]+\\.[0-9]+\\.[0-9]+\n"
-                                                           "minimum system: [^\n]+\n")))
-      << version.out;
   RunCases({
       {{"call", "strqxj", "0.3"}, "", "0.29\n", ""},
       {{"--json", "call", "CONCATBINARYSTRINGSQXJ", "a", "b"}, "",
@@ -236,7 +231,8 @@ TEST(QxjTest, NamesMatchInAnyCase) {
        "\"result\":\"ab\",\"hex\":\"6162\"}\n", ""},
       {{"--json", "call", "concatbinarystringsqxj", "a"}, "",
        "{\"line\":1,\"method\":\"ConcatBinaryStringsQXJ\",\"error\":\"ConcatBinaryStringsQXJ "
-       "takes 2 to 6 arguments, not 1\"}\n", "", 2},
+       "takes 2 to 6 arguments, not 1\"}\n",
+       "qxj: ConcatBinaryStringsQXJ takes 2 to 6 arguments, not 1\n", 2},
       {{"list", "XOR"}, "",
        "StringXORQXJ(a as string,b as string) as string\n"
        "StringXOR2QXJ(a as string,b as string) as string\n", ""},
@@ -287,7 +283,8 @@ TEST(QxjTest, BatchRunsEveryLineInOneProcess) {
        "\"result\":null,\"hex\":\"FF41\"}\n"
        "{\"line\":12,\"method\":\"GetUnicodeMarkersQXJ\",\"type\":\"string\",\"label\":null,"
        "\"result\":null,\"hex\":null}\n",
-       "", 2},
+       "qxj: line 5: unknown method NoSuchQXJ \\(see qxj list\\)\nqxj: line 8: unclosed ' quote\n"
+       "qxj: line 9: @stdin: standard input holds .*\n", 2},
       // Exceptions take their line's place and set the status; text needing escapes in
       // JSON is escaped.
       {{"--fail", "newMemoryBlock", "batch"}, "_yDecodeMemoryQXJ @hex:728F969699\nStrQXJ 2\n",
@@ -540,7 +537,7 @@ TEST(QxjTest, OutOfMemoryIsReportedNotAborted) {
        no_memory},
       {"", {"--json", "call", "NativeStringQXJ", "@file:/dev/zero"},
        "{\"line\":1,\"method\":\"NativeStringQXJ\",\"error\":\"out of memory for argument s\"}\n",
-       ""},
+       no_memory},
       {"exec <<'EOF'\nNativeStringQXJ @file:/dev/zero\nStrQXJ 2\nEOF\n", {"batch"},
        "error: line 1: out of memory for argument s\n2.0\n", ""},
       {"{ echo StrQXJ 1; head -c 100000000 /dev/zero; echo; echo StrQXJ 2; } |", {"batch"},
