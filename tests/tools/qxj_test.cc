@@ -306,6 +306,134 @@ TEST(QxjTest, BatchRunsEveryLineInOneProcess) {
   });
 }
 
+// What a user of GNU tools expects of a shell command, row by row.
+TEST(QxjTest, BehavesAsAShellTool) {
+  const std::string usage = "usage: qxj [OPTION...] list [--purpose] [FILTER]\n";
+  for (const char *command : {"list", "help", "batch", "call"}) {
+    const qxjtest::ProcessResult r = Qxj({command, "--help"});
+    EXPECT_EQ(r.exit_code, 0) << command;
+    EXPECT_EQ(r.out.rfind(usage, 0), 0u) << command << " --help\n" << r.out;
+  }
+  RunCases({
+      // Plain batch: one line per call; line breaks and control bytes in the $'...' form,
+      // as is a result that starts like it; a label before a tab.
+      {{"batch"},
+       "DecodingFromURLQXJ a%0Ab\nStrQXJ 1\nConcatBinaryStringsQXJ @hex:2427 x\n"
+       "DecodingFromHexQXJ 5C7F\n--label NativeStringQXJ @hex:09\n"
+       "--label _yDecodeMemoryQXJ @hex:728F969699\nConcatBinaryStringsQXJ \"a\\b\" 'it'\\''s'\n",
+       "$'a\\nb'\n1.0\n$'$\\'x'\n$'\\\\\\x7F'\n"
+       "encoding: 0x08000100 utf8\t$'\\t'\nencoding: memoryblock\tHello\na\\bit's\n", ""},
+      {{"--raw", "batch"}, "StrQXJ 1\n", "", "qxj: --raw cannot be used with batch.*\n", 2},
+      {{"--label", "call", "_yDecodeMemoryQXJ", "@hex:728F969699"}, "",
+       "encoding: memoryblock\nHello\n", ""},
+      {{"--label", "call", "_yDecodeMemoryQXJ", "@nil"}, "", "encoding: memoryblock\n(nil)\n", ""},
+      // Unknown options are refused after every command; -- ends the options.
+      {{"list", "--bogus"}, "", "", "qxj: unknown option --bogus \\(see qxj --help\\)\n", 2},
+      {{"help", "-x"}, "", "", "qxj: unknown option -x .*\n", 2},
+      {{"batch", "--bogus"}, "", "", "qxj: unknown option --bogus .*\n", 2},
+      {{"call", "--bogus", "StrQXJ", "1"}, "", "", "qxj: unknown option --bogus .*\n", 2},
+      {{"--", "call", "--", "StrQXJ", "1"}, "", "1.0\n", ""},
+      {{"help", "--", "--help"}, "", "", "qxj: unknown method --help .*\n", 2},
+      // list: grep's status 1 when nothing matches; -p searches the purposes too; --json.
+      {{"list", "nomatch"}, "", "", "qxj: no method name contains nomatch\n", 1},
+      {{"list", "--", "-p"}, "", "", "qxj: no method name contains -p\n", 1},
+      {{"list", "-p", "percent-encodes"}, "",
+       "EncodingToURLQXJ(s as string) as string\n"
+       "    Percent-encodes the stored bytes for a URL, space as `%20` and plus kept; labelled "
+       "ascii. The same as options 0 of the two-argument form.\n"
+       "EncodingToURLQXJ(s as string, options as integer) as string\n"
+       "    Percent-encodes the stored bytes for a URL, `options` choosing how space and plus "
+       "are written; labelled ascii.\n", ""},
+      {{"list", "--json", "xor2"}, "",
+       "{\"method\":\"StringXOR2QXJ\",\"declaration\":\"StringXOR2QXJ(a as string,b as string) "
+       "as string\",\"purpose\":\"As StringXORQXJ, with each byte's position (modulo 256) XORed "
+       "in as well; the result is labelled raw.\"}\n", ""},
+      // Each suggestion once, though the name has two overloads.
+      {{"help", "EncodingToURL"}, "", "",
+       "qxj: unknown method EncodingToURL; did you mean EncodingToURLQXJ\\? \\(see qxj list\\)\n", 2},
+      // The file the user named, not a copy of it.
+      {{"--plugin", "{dir}/ls.hex", "list"}, "", "", "qxj: cannot load [^\n]*ls\\.hex[^\n]*\n", 2},
+      {{"--hide", "Bogus", "list"}, "", "",
+       "qxj: --hide takes the name of an entry point the host provides .*, not Bogus\n", 2},
+      // Blanks around numbers and booleans, on either side.
+      {{"call", "StrQXJ", " 1"}, "", "1.0\n", ""},
+      {{"call", "StrQXJ", "1 "}, "", "1.0\n", ""},
+      {{"call", "ScientificStrQXJ", "\t1.5\n", " 2 "}, "", "1.50e+00\n", ""},
+      {{"call", "RandomBytesStringQXJ", " 0 ", " true "}, "", "(nil)\n", ""},
+      // Doubles: the shortest text that reads back as the same double, or all 17 digits.
+      {{"call", "JaroWinklerDistanceQXJ", "MARTHA", "MARHTA"}, "", "0.03888888888888886\n", ""},
+      {{"--full-digits", "call", "JaroWinklerDistanceQXJ", "MARTHA", "MARHTA"}, "",
+       "0.038888888888888862\n", ""},
+      {{"call", "LevenshteinDistanceQXJ", "DWAYNE", "DUANE"}, "", "0.4\n", ""},
+      {{"--json", "call", "LevenshteinDistanceQXJ", "DWAYNE", "DUANE"}, "",
+       "{\"line\":1,\"method\":\"LevenshteinDistanceQXJ\",\"type\":\"double\",\"result\":0.4}\n", ""},
+      // A lossy argument: one note on standard error, none with --quiet; never on output.
+      {{"--hex", "call", "NativeStringQXJ", "@latin1,text:\xE2\x82\xAC"}, "", "3F\n",
+       "qxj: note: argument s: latin1 cannot hold all of the text: what it cannot hold became "
+       "\\?\n"},
+      {{"--quiet", "--hex", "call", "NativeStringQXJ", "@latin1,text:\xE2\x82\xAC"}, "", "3F\n", ""},
+      {{"--hex", "call", "NativeStringQXJ", "\xFF"}, "", "FF\n",
+       "qxj: note: argument s: not valid UTF-8, yet labelled utf8: .*\n"},
+      {{"--hex", "call", "ConcatBinaryStringsQXJ", "@raw,text:\xC3\xA9", "@hex:"}, "", "C3A9\n", ""},
+      {{"--hex", "batch"}, "StrQXJ 1\nNativeStringQXJ @ascii,text:\xC3\xA9\n", "312E30\n3F\n",
+       "qxj: note: line 2: argument s: ascii cannot hold .*\n"},
+      {{"-q", "batch"}, "NativeStringQXJ @ascii,text:\xC3\xA9\n", "?\n", ""},
+  });
+  // --version names the library loaded and its version, known only for the one this
+  // qxj was built with.
+  const qxjtest::ProcessResult version = Qxj({"--version"}, "", {{"QXJ_PLUGIN", ""}});
+  EXPECT_EQ(version.exit_code, 0) << version.err;
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("qxj ([0-9]+\\.[0-9]+\\.[0-9]+)\n"
+                                                           "library \\1 at [^\n]+\n"
+                                                           "minimum system: [^\n]+\n")))
+      << version.out;
+  const qxjtest::TempFolder folder("qxj-version-");
+  const std::string plugin = QXJ_PLUGIN_PATH;
+  const std::string copy = folder.path() + "/copy" + plugin.substr(plugin.rfind('.'));
+  std::error_code ec;
+  std::filesystem::copy_file(plugin, copy, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const qxjtest::ProcessResult other = Qxj({"--version", "--plugin", copy});
+  EXPECT_EQ(other.exit_code, 0) << other.err;
+  EXPECT_NE(other.out.find("\nlibrary of unknown version at "), std::string::npos) << other.out;
+  EXPECT_NE(other.out.find("qxj-version-"), std::string::npos) << other.out;
+}
+
+#if !defined(_WIN32)
+// Failed writes and a directory on standard input, set up by the shell.
+TEST(QxjTest, FailedWritesExitOne) {
+  struct Redirected {
+    std::string redirect;
+    std::vector<std::string> args;
+    std::string err;  // the pattern standard error must match, where it can be read
+    int status;
+  };
+  const std::string cannot = "qxj: cannot write standard output: [^\n]+\n";
+  const Redirected cases[] = {
+      {">/dev/full", {"call", "EncodingToHexQXJ", "abc"}, cannot, 1},
+      {">/dev/full", {"--json", "batch"}, cannot, 1},
+      {">/dev/full", {"list"}, cannot, 1},
+      {">/dev/full", {"--help"}, cannot, 1},
+      {">&-", {"call", "StrQXJ", "1"}, cannot, 1},
+      {"2>/dev/full", {"call", "NoSuchQXJ"}, "", 1},
+      {"2>/dev/full", {"call", "NativeStringQXJ", "@latin1,text:\xE2\x82\xAC"}, "", 1},
+      {"<" + Fixtures() + "/sub", {"call", "NativeStringQXJ", "@stdin"},
+       "qxj: cannot read standard input: it is a directory\n", 2},
+  };
+  for (const Redirected &c : cases) {
+    std::string command = "exec";
+    for (const std::string &w : qxjtest::TargetCommand(QXJ_QXJ_PATH)) command += " '" + w + "'";
+    for (const std::string &a : c.args) command += " '" + a + "'";
+    const qxjtest::ProcessResult r =
+        qxjtest::RunProcess({"/bin/sh", "-c", command + " " + c.redirect}, {"StrQXJ 1\n"});
+    const std::string what = Joined(c.args) + " " + c.redirect;
+    EXPECT_EQ(r.exit_code, c.status) << what << "\n" << r.err;
+    if (c.redirect.rfind("2>", 0) != 0)
+      EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << what << "\nstderr: " << r.err;
+  }
+}
+#endif  // !_WIN32
+
 TEST(QxjTest, HostControls) {
   for (const std::vector<std::string> &options :
        std::vector<std::vector<std::string>>{{"--host-version", "2012.5"},
