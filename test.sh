@@ -18,6 +18,13 @@ run() {
   cmake --build "$root/$dir" -j "$jobs"
   ctest --test-dir "$root/$dir" --output-on-failure -j "$jobs"
 }
+# The completion test runs bash with and without the bash-completion package (it skips
+# the second where the package cannot be had).
+if [ ! -f /usr/share/bash-completion/bash_completion ] && [ "$(id -u)" = 0 ] &&
+  command -v apt-get >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
+    bash-completion >/dev/null 2>&1 || true
+fi
 run build -DQXJ_SANITIZE=OFF
 # The same suite with everything the host hands the plugin against an inaccessible page,
 # right after the last byte it may read and then right before the first, at every level

@@ -691,7 +691,8 @@ TEST(QxjTest, HelpDocumentsTheSyntax) {
   for (const char *word : {"@nil", "@text:", "@hex:", "@file:", "@stdin", "@raw,file:", "(nil)",
                            "--raw", "--json", "batch", "--purpose", "--version", "--label",
                            "--hex", "--check", "--host-version", "--no-host-version", "--hide",
-                           "--fail", "--not-in-runtime", "--tail", "--plugin", "QXJ_PLUGIN"})
+                           "--fail", "--not-in-runtime", "--tail", "--plugin", "QXJ_PLUGIN",
+                           "--full-digits", "--quiet", "encoding: memoryblock", "$'...'"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
