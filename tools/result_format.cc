@@ -72,8 +72,12 @@ std::string Shortest(double d) {
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int n = static_cast<int>(digits.size());
   std::string fixed;
-  if (exponent >= n - 1) fixed = digits + std::string(static_cast<size_t>(exponent - (n - 1)), '0');
-  else if (exponent >= 0) fixed = digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+  if (exponent >= n - 1) {
+    // A whole number in fixed form is written exactly, as to_chars writes it.
+    char whole[320];  // the largest double has 309 digits
+    std::snprintf(whole, sizeof whole, "%.0f", std::fabs(d));
+    fixed = whole;
+  } else if (exponent >= 0) fixed = digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
   else fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
   char power[16];
   std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
