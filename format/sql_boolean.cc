@@ -1,4 +1,4 @@
-// One pass over the ASCII form, a block of 64 bytes at a time; unchanged runs are
+// One pass over the UTF-8 form, a block of 64 bytes at a time; unchanged runs are
 // copied whole, so the output buffer (sized from the input, which it never outgrows)
 // is written once.
 #include "format/sql_boolean.h"
@@ -81,8 +81,11 @@ extern "C" {
 REALstring SQLReplaceBooleanQXJ(REALstring SQL) {
   if (SQL == nullptr) return nullptr;
   qxj::rbText text(SQL);
-  const char *s = text.ASCII();
-  const int32_t n = text.ASCIILength();
+  // The UTF-8 form keeps every character: its multi-byte sequences are made of bytes
+  // 0x80-0xFF, delimiters all, so they never join or split a word, and they are copied
+  // as they stand.
+  const char *s = text.UTF8();
+  const int32_t n = text.UTF8Length();
   const int64_t capacity = static_cast<int64_t>(n) + qxj::kRewriteSlack;
   if (capacity > qxj::kMaxAllocation) return nullptr;
   qxj::AsciiStringHandle out;
