@@ -81,6 +81,12 @@ TEST_F(SqlBooleanTest, ZeroAndHighBytesAreDelimiters) {
   const std::string in("a true\0false\x80true\xff", 18);
   const std::string out("a 1\0" "0\x80" "1\xff", 8);
   EXPECT_EQ(Rewrite(Str(in, kEncodingUTF8)), out);
+  // ASCII-labelled 7-bit text is read as stored; with a byte above 0x7F it is read as
+  // the host converts it to UTF-8, like any other label.
+  EXPECT_EQ(Rewrite(Str("a true\tfalse;", kEncodingASCII)), "a 1\t0;");
+  std::string converted;
+  ASSERT_TRUE(qxjhost::Convert(in, kEncodingASCII, kEncodingUTF8, &converted));
+  EXPECT_EQ(Rewrite(Str(in, kEncodingASCII)), qxjmodel::RewriteSqlBooleans(converted));
 }
 
 // The text is read in its UTF-8 form, so no character is lost whatever the label, and
