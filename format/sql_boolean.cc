@@ -1,4 +1,4 @@
-// One pass over the ASCII form, a block of 64 bytes at a time; unchanged runs are
+// One pass over the UTF-8 form, a block of 64 bytes at a time; unchanged runs are
 // copied whole, so the output buffer (sized from the input, which it never outgrows)
 // is written once.
 #include "format/sql_boolean.h"
@@ -10,8 +10,10 @@
 #include "format/byte_class_kernels.h"
 #include "frame/buffer_writer.h"
 #include "frame/growable_buffer.h"
+#include "frame/host_api.h"
 #include "frame/limits.h"
 #include "frame/text_view.h"
+#include "simd/ascii_bytes.h"
 
 namespace {
 
@@ -36,6 +38,10 @@ bool IsWordAt(const char *s, const char *word, int32_t n) {
     }
   }
   return IsDelimiter(s[n]);
+}
+
+bool IsAsciiLabelled(REALstring s) {
+  return qxj::host::GetStringEncoding(s, kEncodingUTF8) == kEncodingASCII;
 }
 
 using Masks = qxj::SqlBlockMasks;
@@ -81,8 +87,21 @@ extern "C" {
 REALstring SQLReplaceBooleanQXJ(REALstring SQL) {
   if (SQL == nullptr) return nullptr;
   qxj::rbText text(SQL);
-  const char *s = text.ASCII();
-  const int32_t n = text.ASCIILength();
+  // The UTF-8 form keeps every character: its multi-byte sequences are made of bytes
+  // 0x80-0xFF, delimiters all, so they never join or split a word, and they are copied
+  // as they stand. ASCII-labelled text of 7-bit bytes is its own UTF-8 form, read as
+  // stored rather than converted.
+  const char *s = nullptr;
+  int32_t n = 0;
+  if (IsAsciiLabelled(SQL)) {
+    s = text.ASCII();
+    n = text.ASCIILength();
+    if (!qxj::IsAsciiBytes(reinterpret_cast<const unsigned char *>(s), n)) s = nullptr;
+  }
+  if (s == nullptr) {
+    s = text.UTF8();
+    n = text.UTF8Length();
+  }
   const int64_t capacity = static_cast<int64_t>(n) + qxj::kRewriteSlack;
   if (capacity > qxj::kMaxAllocation) return nullptr;
   qxj::AsciiStringHandle out;

@@ -3,8 +3,9 @@
 // alone. A word is free-standing when it starts the text or follows a delimiter and is
 // itself followed by one; the end of the text is no delimiter. Delimiters are the
 // bytes 0x00-0x20 and 0x80-0xFF and "(", ")", "," and ";". There is no escape
-// character. The text is read through its ASCII form; the result is that text,
-// rewritten, labelled UTF-8. Nil or empty text gives nil.
+// character. The text is read through its UTF-8 form, so every character of any
+// encoding is kept; the result is that text, rewritten, labelled UTF-8. Nil or empty
+// text gives nil.
 #ifndef QXJ_FORMAT_SQL_BOOLEAN_H_
 #define QXJ_FORMAT_SQL_BOOLEAN_H_
 

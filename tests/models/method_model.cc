@@ -137,7 +137,7 @@ bool Model(const std::string &name, const std::vector<Value> &a, Expected *out) 
   }
   if (name == "SQLReplaceBooleanQXJ") {
     if (a[0].s == nullptr) return out->nil = true;
-    return bytes_result(RewriteSqlBooleans(TextView(a[0].s, kEncodingASCII)));
+    return bytes_result(RewriteSqlBooleans(TextView(a[0].s, kEncodingUTF8)));
   }
   if (name == "RemoveHTMLTagsQXJ" || name == "RemoveHTMLTagsWithQXJ") {
     if (a[0].s == nullptr) return out->nil = true;

@@ -23,11 +23,11 @@ bool SpellsAt(const std::string &s, size_t p, const char *word) {
 
 }  // namespace
 
-std::string RewriteSqlBooleans(const std::string &ascii) {
+std::string RewriteSqlBooleans(const std::string &text) {
   std::string out;
   bool in_single = false, in_double = false, word_start = true;
-  for (size_t p = 0; p < ascii.size();) {
-    const unsigned char c = static_cast<unsigned char>(ascii[p]);
+  for (size_t p = 0; p < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[p]);
     if (c == '"' && !in_single) in_double = !in_double;
     else if (c == '\'' && !in_double) in_single = !in_single;
     if (Delimiter(c)) {
@@ -37,12 +37,12 @@ std::string RewriteSqlBooleans(const std::string &ascii) {
       continue;
     }
     if (!in_single && !in_double && word_start) {
-      if (SpellsAt(ascii, p, "false")) {
+      if (SpellsAt(text, p, "false")) {
         out += '0';
         p += 5;
         continue;
       }
-      if (SpellsAt(ascii, p, "true")) {
+      if (SpellsAt(text, p, "true")) {
         out += '1';
         p += 4;
         continue;

@@ -1,4 +1,4 @@
-// SQL boolean rewriting on ASCII text: a word true or false in any letter case, at a
+// SQL boolean rewriting on the bytes of UTF-8 (or ASCII) text: a word true or false in any letter case, at a
 // word start outside single and double quotes and followed by a delimiter (a byte up
 // to 0x20 or from 0x80, "(", ")", "," or ";"), becomes 1 or 0; a word that ends the
 // text stays. A quote inside the other kind of quotes is text.
@@ -9,7 +9,7 @@
 
 namespace qxjmodel {
 
-std::string RewriteSqlBooleans(const std::string &ascii);
+std::string RewriteSqlBooleans(const std::string &text);
 
 }  // namespace qxjmodel
 

@@ -81,6 +81,7 @@ const Case kCases[] = {
     // itself gives nil. The last length their buffer holds gives its whole text.
     {"DecodingFromISO8859QXJ(", 0, kDecodeLimit, kLength, kDecodeLimit},
     {"DecodingFromCP1252QXJ(", 0, kDecodeLimit + 1, kNil},
+    {"DecodingFromISO8859QXJ(", 0, kDecodeLimit + 1, kNil},
     {"DecodingFromISO8859QXJ(", 0, kBlockLimit, kNil},
     {"DecodingFromISO8859QXJ(", 0, kBlockLimit + 1, kNil},
     {"DecodingFromCP1252QXJ(", 0, kBlockLimit + 1, kNil},
@@ -96,6 +97,10 @@ const Case kCases[] = {
      "ab", 76},
     // More units than the HTML encoder takes (its limit for UTF-8 text has its own test).
     {"EncodingToHTMLQXJ(", 0, kPast64, kNil, 0, {}, {}, kEncodingUTF16},
+    // The HTML codecs' own limit in units: the encoder keeps every NUL unit as a byte.
+    {"EncodingToHTMLQXJ(", 0, 2 * kHTMLLimit, kLength, kHTMLLimit, {}, {}, kEncodingUTF16},
+    {"EncodingToHTMLQXJ(", 0, 2 * (kHTMLLimit + 1), kNil, 0, {}, {}, kEncodingUTF16},
+    {"DecodingFromHTMLQXJ(", 0, 2 * (kHTMLLimit + 1), kNil, 0, {}, {}, kEncodingUTF16},
     {"EncodingToISO8859QXJ(", 0, kHexLimit + 1, kNil},
     {"EncodingToCP1252QXJ(", 0, kHexLimit + 1, kNil},
     {"DecodingFromHTMLQXJ(", 0, kPast64, kNil, 0, {}, {}, kEncodingUTF16},
