@@ -13,6 +13,10 @@
 namespace qxj {
 namespace {
 
+// The version this library was built as, in its read-only data for tools that read the
+// file (qxj --version). It is found by its marker, so it needs no export of its own.
+[[gnu::used]] constexpr char kVersionStamp[] = "QXJ-STRINGS-LIBRARY-VERSION:" QXJ_LIBRARY_VERSION;
+
 int32_t InterfaceVersion(double v) {
   // Written as plain comparisons so that a NaN version fails each one and gives 9.
   if (v >= kInterface12Version) return 12;

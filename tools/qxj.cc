@@ -7,6 +7,8 @@
 // had no memory for an argument or the result.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <memory>
 #include <new>
@@ -224,19 +226,34 @@ std::string Utf8(const std::filesystem::path &p) {
   return std::string(text.begin(), text.end());
 }
 
-// The library states no version of its own (it exports nothing but its entry point):
-// the one qxj finds by itself is the one its build made, so it has qxj's version; any
-// other file is said to be of unknown version rather than guessed at.
+// The version the library's build stamped into its read-only data, after the marker
+// below; empty for a file without one. The library exports nothing but its entry point,
+// so the file is the only place to ask.
+std::string LibraryVersion(const std::filesystem::path &file) {
+  static constexpr char kMarker[] = "QXJ-STRINGS-LIBRARY-VERSION:";
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = bytes.find(kMarker);
+  if (at == std::string::npos) return "";
+  const size_t start = at + sizeof kMarker - 1;
+  const size_t end = bytes.find('\0', start);
+  if (end == std::string::npos || end == start || end - start > 32) return "";
+  const std::string version = bytes.substr(start, end - start);
+  for (const char c : version)
+    if (!(c == '.' || (c >= '0' && c <= '9'))) return "";
+  return version;
+}
+
 [[noreturn]] void Version(const Options &o) {
   std::string out = "qxj " QXJ_VERSION "\n";
   const std::string path = PluginPath(o);
   const std::unique_ptr<qxjhost::Plugin> plugin = LoadPlugin(o);
   const std::filesystem::path full = FullPath(path);
-  if (full == FullPath(DefaultPlugin()))
-    out += "library " QXJ_VERSION " at " + Utf8(full) + "\n";
+  const std::string version = LibraryVersion(full);
+  if (version.empty())
+    out += "library of unknown version at " + Utf8(full) + "\n";
   else
-    out += "library of unknown version at " + Utf8(full) +
-           " (not the one this qxj was built with)\n";
+    out += "library " + version + " at " + Utf8(full) + "\n";
   out += "minimum system: " QXJ_MINIMUM_SYSTEM "\n";
   qxjtool::WriteOut(out);
   qxjtool::Finish(0);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -379,8 +380,8 @@ TEST(QxjTest, BehavesAsAShellTool) {
        "qxj: note: line 2: argument s: ascii cannot hold .*\n"},
       {{"-q", "batch"}, "NativeStringQXJ @ascii,text:\xC3\xA9\n", "?\n", ""},
   });
-  // --version names the library loaded and its version, known only for the one this
-  // qxj was built with.
+  // --version names the library loaded, with the version its build stamped into it;
+  // a file without the stamp is of unknown version.
   const qxjtest::ProcessResult version = Qxj({"--version"}, "", {{"QXJ_PLUGIN", ""}});
   EXPECT_EQ(version.exit_code, 0) << version.err;
   EXPECT_TRUE(std::regex_match(version.out, std::regex("qxj ([0-9]+\\.[0-9]+\\.[0-9]+)\n"
@@ -389,13 +390,37 @@ TEST(QxjTest, BehavesAsAShellTool) {
       << version.out;
   const qxjtest::TempFolder folder("qxj-version-");
   const std::string plugin = QXJ_PLUGIN_PATH;
-  const std::string copy = folder.path() + "/copy" + plugin.substr(plugin.rfind('.'));
+  const std::string suffix = plugin.substr(plugin.rfind('.'));
+  const std::string copy = folder.path() + "/copy" + suffix;
   std::error_code ec;
   std::filesystem::copy_file(plugin, copy, ec);
   ASSERT_FALSE(ec) << ec.message();
   const qxjtest::ProcessResult other = Qxj({"--version", "--plugin", copy});
   EXPECT_EQ(other.exit_code, 0) << other.err;
-  EXPECT_NE(other.out.find("\nlibrary of unknown version at "), std::string::npos) << other.out;
+  const std::string first_line = version.out.substr(0, version.out.find('\n'));
+  EXPECT_NE(other.out.find("\nlibrary " + first_line.substr(4) + " at "), std::string::npos)
+      << other.out;
+  EXPECT_NE(other.out.find("qxj-version-"), std::string::npos) << other.out;
+  // The same library with its stamp's marker overwritten still loads.
+  std::string bytes;
+  {
+    std::ifstream in(plugin, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Debug information may hold the stamp a second time.
+  size_t marker = bytes.find("QXJ-STRINGS-LIBRARY-VERSION:");
+  ASSERT_NE(marker, std::string::npos);
+  for (; marker != std::string::npos; marker = bytes.find("QXJ-STRINGS-LIBRARY-VERSION:"))
+    bytes.replace(marker, 3, "ZZZ");
+  const std::string unstamped = folder.path() + "/unstamped" + suffix;
+  {
+    std::ofstream out(unstamped, std::ios::binary);
+    out << bytes;
+  }
+  const qxjtest::ProcessResult unknown = Qxj({"--version", "--plugin", unstamped});
+  EXPECT_EQ(unknown.exit_code, 0) << unknown.err;
+  EXPECT_NE(unknown.out.find("\nlibrary of unknown version at "), std::string::npos)
+      << unknown.out;
   EXPECT_NE(other.out.find("qxj-version-"), std::string::npos) << other.out;
 }
 
