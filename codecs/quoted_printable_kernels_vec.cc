@@ -1,82 +1,221 @@
-// The quoted-printable runs' vector blocks, one algorithm for every level: a block's
-// bytes tested at once, and the run ends at the first that does not belong to it. And
-// the encoder's block step, for the levels of 16 lanes with byte shuffles: the widths
-// (1 or 3) of sixteen bytes, their running sums by shifted adds and so how many fit,
-// and each group of four bytes written with one byte shuffle from their own bytes,
-// their digits and "=" (simd/vec_escape_groups.h).
+// The quoted-printable codec's vector blocks, one algorithm for every level with byte
+// shuffles (SSSE3, AVX2, NEON); SSE2 copies the decoder's blocks without escapes and
+// leaves the rest to the plain loop.
+// Decoder: each lane of a block is its byte, LF for a line break, or under an "=" the
+// byte of the two digits after it (from loads one and two bytes on); the lanes that
+// escapes, soft breaks and the second bytes of CR LF and LF CR consume are packed away,
+// and those that lie in the next block are carried there.
+// Encoder: the width of each byte's text (1 or 3), their running sums, and so how many
+// bytes of the block the line still holds; those are written four at a time with one
+// byte shuffle each from their own bytes, their digits and "=" (simd/
+// vec_escape_groups.h), then a soft break if the line is full, or the line break that
+// ended the run. The last bytes of the input are encoded from a padded copy.
 #include <cstdint>
 
 #include "codecs/quoted_printable_kernels.h"
+#include "simd/escape_starts.h"
 #include "simd/vec.h"
 #include "simd/vec_escape_groups.h"
+#include "simd/vec_hex.h"
 
 namespace qxj {
 namespace QXJ_VEC_NS {
+namespace {
 
-constexpr uint32_t kAllLanes = kBytes == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+constexpr uint64_t kAllLanes = kBytes == 32 ? 0xFFFFFFFFull : 0xFFFFull;
 
-int32_t LiteralRunBlocks(const unsigned char *in, int32_t n) {
-  int32_t i = 0;
-  for (; n - i >= kBytes; i += kBytes) {
-    const Bytes v = LoadBytes(in + i);
-    // Signed, bytes from 0x80 up are below 33.
-    const Mask8 literal =
-        AndNot(And(AboveSigned(v, 32), BelowSigned(v, 127)), Eq(v, SplatBytes('=')));
-    const uint32_t others = ~Bits(literal) & kAllLanes;
-    if (others != 0) return i + __builtin_ctz(others);
+inline uint64_t LanesBelow(int k) { return (uint64_t{1} << k) - 1; }
+
+inline Mask8 LineBreaks(Bytes v) {
+  return Or(Eq(v, SplatBytes('\r')), Eq(v, SplatBytes('\n')));
+}
+
+inline Mask8 HexDigits(Bytes c) {
+  return Or(Below(Sub(c, SplatBytes('0')), 10), Below(Sub(Or(c, SplatBytes(0x20)), SplatBytes('a')), 6));
+}
+
+// The "=" among `marks` that start something, when a start takes the two lanes after it,
+// or only one where `short_starts` says so (a soft break whose line break stands alone).
+inline uint64_t EqualsStarts(uint64_t marks, uint64_t short_starts) {
+  if ((marks & ((marks << 1) | (marks << 2))) == 0) return marks;
+  uint64_t starts = 0;
+  while (marks != 0) {
+    const uint64_t b = marks & (0 - marks);
+    starts |= b;
+    marks &= ~(b | (b << 1) | ((b & ~short_starts) << 2));
   }
+  return starts;
+}
+
+// The decoder's blocks for SSE2, which cannot pack: blocks without "=" and line breaks
+// are copied whole, and a block that has one up to it, where the plain loop goes on.
+[[maybe_unused]] int64_t CopyBlocks(const unsigned char *in, int32_t n, int64_t i,
+                                    unsigned char **at) {
+  unsigned char *p = *at;
+  for (; n - i >= kBytes; i += kBytes, p += kBytes) {
+    const Bytes v = LoadBytes(in + i);
+    StoreBytes(p, v);
+    const uint32_t stops = Bits(Or(Eq(v, SplatBytes('=')), LineBreaks(v)));
+    if (stops != 0) {
+      *at = p + __builtin_ctz(stops);
+      return i + __builtin_ctz(stops);
+    }
+  }
+  *at = p;
   return i;
 }
 
-int32_t CopiedRunBlocks(const unsigned char *in, int32_t n) {
-  int32_t i = 0;
-  for (; n - i >= kBytes; i += kBytes) {
-    const Bytes v = LoadBytes(in + i);
-    const Mask8 stop =
-        Or(Eq(v, SplatBytes('=')), Or(Eq(v, SplatBytes('\r')), Eq(v, SplatBytes('\n'))));
-    if (Any(stop)) return i + __builtin_ctz(Bits(stop));
-  }
-  return i;
-}
-
-#if defined(QXJ_VEC_BLOCK16)
-int32_t EncodeQPBlock(const unsigned char *in, int next, int32_t budget, unsigned char *out,
-                      int32_t *written) {
-  const Bytes v = LoadBytes(in);
-  const Mask8 line_break = Or(Eq(v, SplatBytes('\r')), Eq(v, SplatBytes('\n')));
-  const Mask8 white = Or(Eq(v, SplatBytes('\t')), Eq(v, SplatBytes(' ')));
+// Encodes from b, where kBytes + 1 bytes can be read and `real` bytes (at least one)
+// are input, up to the first line break, as much as the line holds; then the line break,
+// or a soft break where the line is full. Returns the bytes taken.
+__attribute__((always_inline)) inline int32_t EncodeStep(const unsigned char *b, int32_t real,
+                                                         int32_t line_length, int64_t &col,
+                                                         unsigned char *&p) {
+  const Bytes v = LoadBytes(b);
+  const Mask8 breaks = LineBreaks(v);
   // Signed, bytes from 0x80 up are below 33.
   const Mask8 literal =
       AndNot(And(AboveSigned(v, 32), BelowSigned(v, 127)), Eq(v, SplatBytes('=')));
-  const Mask8 as_itself = Or(literal, white);
-  // Widths 1 and 3, and their running sums (at most 48).
-  const Bytes zero = SplatBytes(0);
-  Bytes sums = Sub(SplatBytes(3), Keep(as_itself, SplatBytes(2)));
-  sums = Add(sums, Prev<1>(sums, zero));
-  sums = Add(sums, Prev<2>(sums, zero));
-  sums = Add(sums, Prev<4>(sums, zero));
-  sums = Add(sums, Prev<8>(sums, zero));
-  const int32_t limit = budget < 0 ? 0 : budget < 64 ? budget : 64;
-  const uint32_t fits = Bits(BelowSigned(sums, static_cast<signed char>(limit + 1)));
-  const uint32_t breaks = Bits(line_break) | 0x10000;
-  const uint32_t before_break = (1u << __builtin_ctz(breaks)) - 1;
-  // Both masks are prefixes (the sums grow), so their common bits count what fits.
-  int32_t taken = CountBits(fits & before_break);
-  if (taken > 0 && ((Bits(white) >> (taken - 1)) & 1)) {
-    // White space before a line break is left to the encoder, which escapes it.
-    const int after = taken < 16 ? in[taken] : next;
-    if (after == '\r' || after == '\n') --taken;
+  const Mask8 white = Or(Eq(v, SplatBytes('\t')), Eq(v, SplatBytes(' ')));
+  // White space before a line break is escaped.
+  const Mask8 as_itself = Or(literal, AndNot(white, LineBreaks(LoadBytes(b + 1))));
+  const uint64_t break_bits = Bits(breaks);
+  const int32_t first_break = break_bits != 0 ? __builtin_ctzll(break_bits) : kBytes;
+  const int32_t run = first_break < real ? first_break : real;
+  const uint64_t escapes = ~static_cast<uint64_t>(Bits(as_itself)) & LanesBelow(run);
+  const int64_t budget = static_cast<int64_t>(line_length) - 2 - col;
+  int32_t taken;
+  if (escapes == 0 && run <= budget) {
+    StoreBytes(p, v);
+    taken = run;
+    p += run;
+    col += run;
+  } else {
+    // Widths 1 and 3, and their running sums (at most 3 * kBytes).
+    const Bytes zero = SplatBytes(0);
+    Bytes sums = Sub(SplatBytes(3), Keep(as_itself, SplatBytes(2)));
+    sums = Add(sums, Prev<1>(sums, zero));
+    sums = Add(sums, Prev<2>(sums, zero));
+    sums = Add(sums, Prev<4>(sums, zero));
+    sums = Add(sums, Prev<8>(sums, zero));
+    if constexpr (kBytes == 32) sums = Add(sums, Prev<16>(sums, zero));
+    const int32_t limit = budget < 0 ? 0 : budget > 3 * kBytes ? 3 * kBytes : static_cast<int32_t>(budget);
+    // The sums grow, so the lanes that fit are a prefix.
+    const uint64_t fits = Bits(BelowSigned(sums, static_cast<signed char>(limit + 1)));
+    taken = __builtin_ctzll(~fits);
+    if (taken > run) taken = run;
+    const uint32_t taken_escapes = static_cast<uint32_t>(escapes & LanesBelow(taken));
+    StoreEscapedGroups(v, v, '=', taken_escapes, (taken + 3) / 4, p);
+    const int32_t written = taken + 2 * CountBits(taken_escapes);
+    p += written;
+    col += written;
+    if (taken < run) {
+      // The next byte's text does not fit on this line.
+      p[0] = '=';
+      p[1] = '\r';
+      p[2] = '\n';
+      p += 3;
+      col = 0;
+      return taken;
+    }
   }
-  if (taken == 0) {
-    *written = 0;
-    return 0;
+  if (first_break < real && first_break < kBytes) {
+    // The line break that ended the run; CR LF and LF CR are one, CR CR and LF LF two.
+    const unsigned char c = b[taken++];
+    if (taken < real && b[taken] == (c == '\r' ? '\n' : '\r')) ++taken;
+    p[0] = '\r';
+    p[1] = '\n';
+    p += 2;
+    col = 0;
   }
-  const uint32_t escapes = ~Bits(as_itself) & ((1u << taken) - 1);
-  *written = taken + 2 * CountBits(escapes);
-  StoreEscapedGroups(v, v, '=', escapes, (taken + 3) / 4, out);
   return taken;
 }
-#endif
+
+}  // namespace
+
+// Before a block at input position i the output holds at most i bytes, and the
+// block's loads, stores and packed store stay within the input.
+int64_t DecodeQPBlocks(const unsigned char *in, int32_t n, int64_t i, unsigned char **at) {
+  if constexpr (!kHasLookup16) return CopyBlocks(in, n, i, at);
+  unsigned char *p = *at;
+  uint64_t carry = 0;
+  for (; n - i >= kBytes + 2; i += kBytes) {
+    const unsigned char *block = in + i;
+    const Bytes v = LoadBytes(block);
+    const Mask8 equals = Eq(v, SplatBytes('='));
+    const Mask8 breaks = LineBreaks(v);
+    // One branch on both: where escapes are common, one at a block's end (the carry)
+    // comes at random, and a branch on that alone is mispredicted as often.
+    if (!(Any(Or(equals, breaks)) | (carry != 0))) {
+      StoreBytes(p, v);
+      p += kBytes;
+      continue;
+    }
+    const Bytes v1 = LoadBytes(block + 1);
+    const Bytes v2 = LoadBytes(block + 2);
+    const Mask8 breaks1 = LineBreaks(v1);
+    const uint64_t equals_bits = Bits(equals) & ~carry;
+    // Lanes whose next byte is a line break, and whose next two are CR LF or LF CR.
+    const uint64_t soft = Bits(breaks1);
+    const uint64_t soft_pair = Bits(And(Eq(Xor(v1, v2), SplatBytes('\r' ^ '\n')), breaks1));
+    const uint64_t starts = EqualsStarts(equals_bits, soft & ~soft_pair);
+    uint64_t lanes = kAllLanes;
+    const uint64_t padded =
+        starts & Bits(Or(Eq(v1, SplatBytes(' ')), Eq(v1, SplatBytes('\t'))));
+    if (padded != 0) lanes = LanesBelow(__builtin_ctzll(padded));
+    const uint64_t consumed = (starts << 1) | ((starts & ~(soft & ~soft_pair)) << 2);
+    // Line breaks no escape took; a CR LF or LF CR pair takes its second byte, pairs
+    // counted from the start of each run of alternating bytes. The lane after the
+    // block, if a line break, is free: an escape that took it took the block's last.
+    const uint64_t free_breaks = Bits(breaks) & ~carry & ~consumed;
+    const uint64_t paired = Bits(And(Eq(Xor(v, v1), SplatBytes('\r' ^ '\n')), breaks));
+    const uint64_t pairs =
+        TwoByteEscapeStarts(free_breaks & paired & ((free_breaks >> 1) | ((kAllLanes + 1) >> 1)));
+    const uint64_t valid = Bits(And(HexDigits(v1), HexDigits(v2)));
+    const uint64_t drop = consumed | (pairs << 1) | carry | (starts & ~valid);
+    // Each digit value is below 16, so shifting the 16-bit lanes moves no bit across bytes.
+    const Bytes value = Or(AsBytes(ShiftLeft<4>(AsUnits(HexDigitValues(v1)))), HexDigitValues(v2));
+    const Bytes decoded = Select(equals, value, Select(breaks, SplatBytes('\n'), v));
+    p = StorePacked(decoded, static_cast<uint32_t>(~drop & lanes), p);
+    if (padded != 0) {
+      // The plain loop takes the padded soft break.
+      *at = p;
+      return i + __builtin_ctzll(padded);
+    }
+    carry = drop >> kBytes;
+  }
+  *at = p;
+  return i + (carry == 0 ? 0 : carry == 1 ? 1 : 2);
+}
+
+// Each step writes at most 3 * kBytes bytes of text, a group store of 16 past them and
+// a line break: within kEncodeRoom.
+int64_t EncodeQPBlocks(const unsigned char *in, int32_t n, int64_t i, int32_t line_length,
+                       int64_t *column, unsigned char **at, const unsigned char *end) {
+  static_assert(3 * kBytes + 16 + 3 <= kEncodeRoom);
+  if constexpr (!kHasLookup16) return -1;
+  // Below 5 a line may not hold one escape, which the steps take for granted.
+  if (line_length < 5) return -1;
+  unsigned char *p = *at;
+  int64_t col = *column;
+  while (n - i > kBytes && end - p >= kEncodeRoom) {
+    i += EncodeStep(in + i, static_cast<int32_t>(n - i), line_length, col, p);
+  }
+  if (n - i <= kBytes && i < n && end - p >= kEncodeRoom) {
+    // The last bytes, from a copy padded with a byte that is no line break, as the end
+    // of the input is none.
+    unsigned char padded[2 * kBytes];
+    for (int k = 0; k < 2 * kBytes; ++k) padded[k] = 'x';
+    const int32_t real = static_cast<int32_t>(n - i);
+    __builtin_memcpy(padded, in + i, static_cast<size_t>(real));
+    int32_t j = 0;
+    while (j < real && end - p >= kEncodeRoom) j += EncodeStep(padded + j, real - j, line_length, col, p);
+    i += j;
+  }
+  *at = p;
+  *column = col;
+  return i;
+}
 
 }  // namespace QXJ_VEC_NS
 }  // namespace qxj
