@@ -131,15 +131,15 @@ struct Encoder {
   // 64-bit so that a huge line length cannot make it wrap.
   int64_t current_line_length = 0;
 
-  // Where the buffer is short of room, the kernel writes here, and the text is appended
-  // with the buffer's growth.
-  static constexpr int32_t kStaged = 512;
+  // Where the buffer is short of room for a step, the kernel writes here, and the text
+  // is appended with the buffer's growth.
+  static constexpr int32_t kStaged = 2 * kEncodeRoom;
 
   REALstring Run() {
     int64_t i = 0;
     // Once the output is lost the result is nil, so the rest of the input is skipped.
     while (i < n && !fo.lost()) {
-      if (fo.Free() >= kStaged) {
+      if (fo.Free() >= kEncodeRoom) {
         unsigned char *start = fo.Tail();
         unsigned char *p = start;
         i = EncodeQPWith(level, in, n, i, line_len, &current_line_length, &p, start + fo.Free());

@@ -6,8 +6,8 @@
 // EncodeQPWith encodes from input position i on, with `*column` the characters already
 // on the current output line, writing at *at and never at or past `end`; it returns
 // where it stopped and moves *at and *column on. It stops at the end of the input or
-// when fewer than kEncodeRoom bytes are left before `end`; it then has written at least
-// one byte's text if it was given kEncodeRoom bytes or more. Every byte is written as
+// where the room left before `end` may not hold its next step; given kEncodeRoom bytes
+// or more, it takes at least one byte or writes a soft break. Every byte is written as
 // itself (printable ASCII but "="; TAB and SPACE unless a line break follows) or as "="
 // and two upper-case digits; every line break (CR, LF, CR LF, LF CR) as CR LF; a soft
 // break "=" CR LF comes before any text that would take the line past line_length - 2
@@ -23,9 +23,10 @@
 
 namespace qxj {
 
-// The room the encoder needs to take another step: a block of 32 bytes, all escaped,
-// with a group store past its end and a line break.
-constexpr int64_t kEncodeRoom = 128;
+// The room the encoder needs to take another step: the text of a block of 32 bytes, all
+// escaped, a soft break in it, and what follows the soft break stored again three bytes
+// on.
+constexpr int64_t kEncodeRoom = 256;
 
 int32_t DecodeQPWith(SimdLevel level, const unsigned char *in, int32_t n, unsigned char *out);
 int64_t EncodeQPWith(SimdLevel level, const unsigned char *in, int32_t n, int64_t i,

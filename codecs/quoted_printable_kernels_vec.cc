@@ -65,9 +65,18 @@ inline uint64_t EqualsStarts(uint64_t marks, uint64_t short_starts) {
   return i;
 }
 
+inline void PutSoftBreak(unsigned char *p) {
+  p[0] = '=';
+  p[1] = '\r';
+  p[2] = '\n';
+}
+
 // Encodes from b, where kBytes + 1 bytes can be read and `real` bytes (at least one)
-// are input, up to the first line break, as much as the line holds; then the line break,
-// or a soft break where the line is full. Returns the bytes taken.
+// are input, the bytes up to the first line break, then that line break. The text of
+// those bytes is written whole; where the line cannot hold it, a soft break is put in
+// by moving what follows the cut three bytes on, as long as the rest fits on the next
+// line. Otherwise the step ends with the soft break at the cut, and the next one goes on
+// from there. Returns the bytes taken.
 __attribute__((always_inline)) inline int32_t EncodeStep(const unsigned char *b, int32_t real,
                                                          int32_t line_length, int64_t &col,
                                                          unsigned char *&p) {
@@ -83,15 +92,19 @@ __attribute__((always_inline)) inline int32_t EncodeStep(const unsigned char *b,
   const int32_t first_break = break_bits != 0 ? __builtin_ctzll(break_bits) : kBytes;
   const int32_t run = first_break < real ? first_break : real;
   const uint64_t escapes = ~static_cast<uint64_t>(Bits(as_itself)) & LanesBelow(run);
-  const int64_t budget = static_cast<int64_t>(line_length) - 2 - col;
-  int32_t taken;
-  if (escapes == 0 && run <= budget) {
+  const int32_t text = run + 2 * CountBits(static_cast<uint32_t>(escapes));
+  if (escapes == 0) {
     StoreBytes(p, v);
-    taken = run;
-    p += run;
-    col += run;
   } else {
-    // Widths 1 and 3, and their running sums (at most 3 * kBytes).
+    StoreEscapedGroups(v, v, '=', static_cast<uint32_t>(escapes), kBytes / 4, p);
+  }
+  const int64_t budget = static_cast<int64_t>(line_length) - 2 - col;
+  if (text <= budget) {
+    p += text;
+    col += text;
+  } else {
+    // Widths 1 and 3, and their running sums (at most 3 * kBytes); the lanes whose text
+    // ends within the budget (below the text, so below 3 * kBytes) are a prefix.
     const Bytes zero = SplatBytes(0);
     Bytes sums = Sub(SplatBytes(3), Keep(as_itself, SplatBytes(2)));
     sums = Add(sums, Prev<1>(sums, zero));
@@ -99,26 +112,28 @@ __attribute__((always_inline)) inline int32_t EncodeStep(const unsigned char *b,
     sums = Add(sums, Prev<4>(sums, zero));
     sums = Add(sums, Prev<8>(sums, zero));
     if constexpr (kBytes == 32) sums = Add(sums, Prev<16>(sums, zero));
-    const int32_t limit = budget < 0 ? 0 : budget > 3 * kBytes ? 3 * kBytes : static_cast<int32_t>(budget);
-    // The sums grow, so the lanes that fit are a prefix.
-    const uint64_t fits = Bits(BelowSigned(sums, static_cast<signed char>(limit + 1)));
-    taken = __builtin_ctzll(~fits);
-    if (taken > run) taken = run;
-    const uint32_t taken_escapes = static_cast<uint32_t>(escapes & LanesBelow(taken));
-    StoreEscapedGroups(v, v, '=', taken_escapes, (taken + 3) / 4, p);
-    const int32_t written = taken + 2 * CountBits(taken_escapes);
-    p += written;
-    col += written;
-    if (taken < run) {
-      // The next byte's text does not fit on this line.
-      p[0] = '=';
-      p[1] = '\r';
-      p[2] = '\n';
-      p += 3;
+    const int32_t limit = budget < 0 ? 0 : static_cast<int32_t>(budget);
+    const int32_t fit = __builtin_ctzll(~static_cast<uint64_t>(
+        Bits(BelowSigned(sums, static_cast<signed char>(limit + 1)))));
+    const int32_t cut = fit + 2 * CountBits(static_cast<uint32_t>(escapes & LanesBelow(fit)));
+    if (text - cut > static_cast<int64_t>(line_length) - 2) {
+      PutSoftBreak(p + cut);
+      p += cut + 3;
       col = 0;
-      return taken;
+      return fit;
     }
+    // At most 3 * kBytes bytes follow the cut: loaded before any is stored again.
+    const Bytes rest0 = LoadBytes(p + cut);
+    const Bytes rest1 = LoadBytes(p + cut + kBytes);
+    const Bytes rest2 = LoadBytes(p + cut + 2 * kBytes);
+    StoreBytes(p + cut + 3, rest0);
+    StoreBytes(p + cut + 3 + kBytes, rest1);
+    StoreBytes(p + cut + 3 + 2 * kBytes, rest2);
+    PutSoftBreak(p + cut);
+    p += text + 3;
+    col = text - cut;
   }
+  int32_t taken = run;
   if (first_break < real && first_break < kBytes) {
     // The line break that ended the run; CR LF and LF CR are one, CR CR and LF LF two.
     const unsigned char c = b[taken++];
@@ -188,11 +203,11 @@ int64_t DecodeQPBlocks(const unsigned char *in, int32_t n, int64_t i, unsigned c
   return i + (carry == 0 ? 0 : carry == 1 ? 1 : 2);
 }
 
-// Each step writes at most 3 * kBytes bytes of text, a group store of 16 past them and
-// a line break: within kEncodeRoom.
+// Each step writes at most 3 * kBytes bytes of text and a soft break, and moves at most
+// 3 * kBytes bytes of text past it: within kEncodeRoom.
 int64_t EncodeQPBlocks(const unsigned char *in, int32_t n, int64_t i, int32_t line_length,
                        int64_t *column, unsigned char **at, const unsigned char *end) {
-  static_assert(3 * kBytes + 16 + 3 <= kEncodeRoom);
+  static_assert(6 * kBytes + 3 <= kEncodeRoom);
   if constexpr (!kHasLookup16) return -1;
   // Below 5 a line may not hold one escape, which the steps take for granted.
   if (line_length < 5) return -1;
