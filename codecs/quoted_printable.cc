@@ -119,14 +119,8 @@ class Output {
 
 // One encoding call's working state.
 struct Encoder {
-  Encoder(const unsigned char *data, int32_t length, int32_t line_length)
-      : in(data), n(length), line_len(line_length), fo(length) {}
+  explicit Encoder(int32_t length) : fo(length) {}
 
-  // The processor level, asked once.
-  const SimdLevel level = BestSimdLevel();
-  const unsigned char *in;
-  int32_t n;
-  int32_t line_len;
   Output fo;
   // 64-bit so that a huge line length cannot make it wrap.
   int64_t current_line_length = 0;
@@ -135,7 +129,8 @@ struct Encoder {
   // is appended with the buffer's growth.
   static constexpr int32_t kStaged = 2 * kEncodeRoom;
 
-  REALstring Run() {
+  REALstring Run(const unsigned char *in, int32_t n, int32_t line_len) {
+    const SimdLevel level = BestSimdLevel();
     int64_t i = 0;
     // Once the output is lost the result is nil, so the rest of the input is skipped.
     while (i < n && !fo.lost()) {
@@ -162,13 +157,11 @@ struct Encoder {
 // One decoding call's working state. The decoded text is never longer than the input,
 // so the buffer never grows.
 struct Decoder {
-  Decoder(const unsigned char *data, int32_t length) : in(data), n(length), fo(length) {}
+  explicit Decoder(int32_t length) : fo(length) {}
 
-  const unsigned char *in;
-  int32_t n;
   Output fo;
 
-  REALstring Run() {
+  REALstring Run(const unsigned char *in, int32_t n) {
     fo.Commit(DecodeQPWith(BestSimdLevel(), in, n, fo.Tail()));
     return fo.Build();
   }
@@ -198,18 +191,18 @@ REALstring EncodingToQuotedPrintable2(REALstring s, int32_t LineLen) {
   if (s == nullptr) return nullptr;
   qxj::rbData view(s);
   if (view.empty() || !qxj::InputFits(view.length())) return nullptr;
-  qxj::Encoder encoder(view.data(), view.length(), line_length);
+  qxj::Encoder encoder(view.length());
   if (encoder.fo.lost()) return nullptr;
-  return encoder.Run();
+  return encoder.Run(view.data(), view.length(), line_length);
 }
 
 REALstring DecodingToQuotedPrintable(REALstring s) {
   if (s == nullptr) return nullptr;
   qxj::rbData view(s);
   if (view.empty() || !qxj::InputFits(view.length())) return nullptr;
-  qxj::Decoder decoder(view.data(), view.length());
+  qxj::Decoder decoder(view.length());
   if (decoder.fo.lost()) return nullptr;
-  return decoder.Run();
+  return decoder.Run(view.data(), view.length());
 }
 
 }  // extern "C"
