@@ -65,22 +65,12 @@ int64_t DecodeItem(const unsigned char *in, int32_t n, int64_t i, unsigned char 
   return i;
 }
 
-int64_t DecodeBlocksAt(SimdLevel level, const unsigned char *in, int32_t n, int64_t i,
-                       unsigned char **at) {
+int64_t DecodeBlocksWith(SimdLevel level, const unsigned char *in, int32_t n, int64_t i,
+                         unsigned char **at) {
   switch (level) {
     QXJ_VEC_CASES(DecodeQPBlocks(in, n, i, at))
     default: return i;
   }
-}
-
-// Where AVX2's blocks of 32 stop near the end, blocks of 16 take what they can.
-int64_t DecodeBlocksWith(SimdLevel level, const unsigned char *in, int32_t n, int64_t i,
-                         unsigned char **at) {
-  const int64_t from = i;
-  return BlocksThenSixteenLanes(level, n - static_cast<int32_t>(from),
-                                [&](SimdLevel l, int64_t k) {
-                                  return DecodeBlocksAt(l, in, n, from + k, at) - from;
-                                }) + from;
 }
 
 int64_t EncodePlain(const unsigned char *in, int32_t n, int64_t i, int32_t line_length,

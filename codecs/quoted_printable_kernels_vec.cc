@@ -146,61 +146,86 @@ __attribute__((always_inline)) inline int32_t EncodeStep(const unsigned char *b,
   return taken;
 }
 
+// Decodes the block at b, of which `real` lanes (up to kBytes) are input, with `carry`
+// the lanes that the block before took; kBytes + 2 bytes can be read. Returns -1, or
+// the lane of a soft break padded with white space, which ends the block there for the
+// plain loop.
+__attribute__((always_inline)) inline int32_t DecodeBlock(const unsigned char *b, int32_t real,
+                                                          uint64_t &carry, unsigned char *&p) {
+  const Bytes v = LoadBytes(b);
+  const Mask8 equals = Eq(v, SplatBytes('='));
+  const Mask8 breaks = LineBreaks(v);
+  // One branch on both: where escapes are common, one at a block's end (the carry)
+  // comes at random, and a branch on that alone is mispredicted as often.
+  if (!(Any(Or(equals, breaks)) | (carry != 0))) {
+    StoreBytes(p, v);
+    p += real;
+    return -1;
+  }
+  const Bytes v1 = LoadBytes(b + 1);
+  const Bytes v2 = LoadBytes(b + 2);
+  const Mask8 breaks1 = LineBreaks(v1);
+  const uint64_t equals_bits = Bits(equals) & ~carry;
+  // Lanes whose next byte is a line break, and whose next two are CR LF or LF CR.
+  const uint64_t soft = Bits(breaks1);
+  const uint64_t soft_pair = Bits(And(Eq(Xor(v1, v2), SplatBytes('\r' ^ '\n')), breaks1));
+  const uint64_t starts = EqualsStarts(equals_bits, soft & ~soft_pair);
+  const uint64_t padded = starts & Bits(Or(Eq(v1, SplatBytes(' ')), Eq(v1, SplatBytes('\t'))));
+  const int32_t end = padded != 0 ? __builtin_ctzll(padded) : real;
+  const uint64_t consumed = (starts << 1) | ((starts & ~(soft & ~soft_pair)) << 2);
+  // Line breaks no escape took; a CR LF or LF CR pair takes its second byte, pairs
+  // counted from the start of each run of alternating bytes. The lane after the
+  // block, if a line break, is free: an escape that took it took the block's last.
+  const uint64_t free_breaks = Bits(breaks) & ~carry & ~consumed;
+  const uint64_t paired = Bits(And(Eq(Xor(v, v1), SplatBytes('\r' ^ '\n')), breaks));
+  const uint64_t pairs =
+      TwoByteEscapeStarts(free_breaks & paired & ((free_breaks >> 1) | ((kAllLanes + 1) >> 1)));
+  const uint64_t valid = Bits(And(HexDigits(v1), HexDigits(v2)));
+  const uint64_t drop = consumed | (pairs << 1) | carry | (starts & ~valid);
+  // Each digit value is below 16, so shifting the 16-bit lanes moves no bit across bytes.
+  const Bytes value = Or(AsBytes(ShiftLeft<4>(AsUnits(HexDigitValues(v1)))), HexDigitValues(v2));
+  const Bytes decoded = Select(equals, value, Select(breaks, SplatBytes('\n'), v));
+  p = StorePacked(decoded, static_cast<uint32_t>(~drop & LanesBelow(end)), p);
+  carry = drop >> kBytes;
+  return padded != 0 ? end : -1;
+}
+
 }  // namespace
 
 // Before a block at input position i the output holds at most i bytes, and the
-// block's loads, stores and packed store stay within the input.
+// block's loads, stores and packed store stay within the input. The last bytes are
+// decoded from a copy padded with a byte that is no digit, line break or white space:
+// an escape cut off by the end then writes nothing, as it must, and a line break there
+// has no partner.
 int64_t DecodeQPBlocks(const unsigned char *in, int32_t n, int64_t i, unsigned char **at) {
   if constexpr (!kHasLookup16) return CopyBlocks(in, n, i, at);
   unsigned char *p = *at;
   uint64_t carry = 0;
   for (; n - i >= kBytes + 2; i += kBytes) {
-    const unsigned char *block = in + i;
-    const Bytes v = LoadBytes(block);
-    const Mask8 equals = Eq(v, SplatBytes('='));
-    const Mask8 breaks = LineBreaks(v);
-    // One branch on both: where escapes are common, one at a block's end (the carry)
-    // comes at random, and a branch on that alone is mispredicted as often.
-    if (!(Any(Or(equals, breaks)) | (carry != 0))) {
-      StoreBytes(p, v);
-      p += kBytes;
-      continue;
-    }
-    const Bytes v1 = LoadBytes(block + 1);
-    const Bytes v2 = LoadBytes(block + 2);
-    const Mask8 breaks1 = LineBreaks(v1);
-    const uint64_t equals_bits = Bits(equals) & ~carry;
-    // Lanes whose next byte is a line break, and whose next two are CR LF or LF CR.
-    const uint64_t soft = Bits(breaks1);
-    const uint64_t soft_pair = Bits(And(Eq(Xor(v1, v2), SplatBytes('\r' ^ '\n')), breaks1));
-    const uint64_t starts = EqualsStarts(equals_bits, soft & ~soft_pair);
-    uint64_t lanes = kAllLanes;
-    const uint64_t padded =
-        starts & Bits(Or(Eq(v1, SplatBytes(' ')), Eq(v1, SplatBytes('\t'))));
-    if (padded != 0) lanes = LanesBelow(__builtin_ctzll(padded));
-    const uint64_t consumed = (starts << 1) | ((starts & ~(soft & ~soft_pair)) << 2);
-    // Line breaks no escape took; a CR LF or LF CR pair takes its second byte, pairs
-    // counted from the start of each run of alternating bytes. The lane after the
-    // block, if a line break, is free: an escape that took it took the block's last.
-    const uint64_t free_breaks = Bits(breaks) & ~carry & ~consumed;
-    const uint64_t paired = Bits(And(Eq(Xor(v, v1), SplatBytes('\r' ^ '\n')), breaks));
-    const uint64_t pairs =
-        TwoByteEscapeStarts(free_breaks & paired & ((free_breaks >> 1) | ((kAllLanes + 1) >> 1)));
-    const uint64_t valid = Bits(And(HexDigits(v1), HexDigits(v2)));
-    const uint64_t drop = consumed | (pairs << 1) | carry | (starts & ~valid);
-    // Each digit value is below 16, so shifting the 16-bit lanes moves no bit across bytes.
-    const Bytes value = Or(AsBytes(ShiftLeft<4>(AsUnits(HexDigitValues(v1)))), HexDigitValues(v2));
-    const Bytes decoded = Select(equals, value, Select(breaks, SplatBytes('\n'), v));
-    p = StorePacked(decoded, static_cast<uint32_t>(~drop & lanes), p);
-    if (padded != 0) {
-      // The plain loop takes the padded soft break.
+    const int32_t cut = DecodeBlock(in + i, kBytes, carry, p);
+    if (cut >= 0) {
       *at = p;
-      return i + __builtin_ctzll(padded);
+      return i + cut;
     }
-    carry = drop >> kBytes;
+  }
+  i += carry == 0 ? 0 : carry == 1 ? 1 : 2;
+  carry = 0;
+  const int32_t real = static_cast<int32_t>(n - i);
+  if (real > 0) {
+    unsigned char padded[3 * kBytes];
+    unsigned char decoded[3 * kBytes];
+    for (int k = 0; k < 3 * kBytes; ++k) padded[k] = k < real ? in[i + k] : 'x';
+    unsigned char *q = decoded;
+    int32_t cut = -1;
+    int32_t j = 0;
+    for (; j < real && cut < 0; j += kBytes) {
+      cut = DecodeBlock(padded + j, real - j < kBytes ? real - j : kBytes, carry, q);
+    }
+    for (const unsigned char *d = decoded; d < q; ++d) *p++ = *d;
+    i = cut >= 0 ? i + j - kBytes + cut : n;
   }
   *at = p;
-  return i + (carry == 0 ? 0 : carry == 1 ? 1 : 2);
+  return i;
 }
 
 // Each step writes at most 3 * kBytes bytes of text and a soft break, and moves at most
@@ -220,9 +245,8 @@ int64_t EncodeQPBlocks(const unsigned char *in, int32_t n, int64_t i, int32_t li
     // The last bytes, from a copy padded with a byte that is no line break, as the end
     // of the input is none.
     unsigned char padded[2 * kBytes];
-    for (int k = 0; k < 2 * kBytes; ++k) padded[k] = 'x';
     const int32_t real = static_cast<int32_t>(n - i);
-    __builtin_memcpy(padded, in + i, static_cast<size_t>(real));
+    for (int k = 0; k < 2 * kBytes; ++k) padded[k] = k < real ? in[i + k] : 'x';
     int32_t j = 0;
     while (j < real && end - p >= kEncodeRoom) j += EncodeStep(padded + j, real - j, line_length, col, p);
     i += j;
