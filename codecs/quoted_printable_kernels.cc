@@ -1,10 +1,10 @@
 // The quoted-printable loops: byte by byte here, in vector blocks in
 // quoted_printable_kernels_vec.cc (one algorithm for every level). The decoder takes
-// the vector blocks as far as they go and decodes what they leave one item at a time:
-// a soft break padded with white space, and the last bytes. The encoder writes each
-// byte's text from the byte and the one after it (white space is escaped only before a
-// line break), so that it can stop and go on anywhere with no more state than the
-// column.
+// the vector blocks as far as they go and decodes what they leave one item at a time (a
+// soft break padded with white space; at SSE2 every block with an escape or a line
+// break). The encoder writes each byte's text from the byte and the one after it (white
+// space is escaped only before a line break), so that it can stop and go on anywhere
+// with no more state than the column.
 #include "codecs/quoted_printable_kernels.h"
 
 #include "simd/hex_digits.h"

@@ -4,12 +4,15 @@
 // Decoder: each lane of a block is its byte, LF for a line break, or under an "=" the
 // byte of the two digits after it (from loads one and two bytes on); the lanes that
 // escapes, soft breaks and the second bytes of CR LF and LF CR consume are packed away,
-// and those that lie in the next block are carried there.
-// Encoder: the width of each byte's text (1 or 3), their running sums, and so how many
-// bytes of the block the line still holds; those are written four at a time with one
-// byte shuffle each from their own bytes, their digits and "=" (simd/
-// vec_escape_groups.h), then a soft break if the line is full, or the line break that
-// ended the run. The last bytes of the input are encoded from a padded copy.
+// and those that lie in the next block are carried there. A soft break padded with
+// white space, whose end no block can see, is left to the plain loop.
+// Encoder: each block's text is written whole, four bytes at a time with one byte
+// shuffle each from their own bytes, their digits and "=" (simd/vec_escape_groups.h).
+// Where the line cannot hold it, the running sums of the widths (1 or 3) tell where it
+// is cut, and the text after the cut is stored again three bytes on to make room for
+// the soft break; so the next block starts at a fixed place, not where a cut fell. A
+// line break ends a block's run. The last bytes of the input, in both directions, come
+// from a padded copy.
 #include <cstdint>
 
 #include "codecs/quoted_printable_kernels.h"
@@ -63,6 +66,14 @@ inline uint64_t EqualsStarts(uint64_t marks, uint64_t short_starts) {
   }
   *at = p;
   return i;
+}
+
+// The last `real` bytes of the input (fewer than the pad), then "x", which is no digit,
+// white space or line break, to the pad's end.
+template <int kSize>
+inline void PadTail(unsigned char (&pad)[kSize], const unsigned char *from, int32_t real) {
+  for (int k = 0; k < kSize; k += kBytes) StoreBytes(pad + k, SplatBytes('x'));
+  __builtin_memcpy(pad, from, static_cast<decltype(sizeof 0)>(real));
 }
 
 inline void PutSoftBreak(unsigned char *p) {
@@ -214,14 +225,15 @@ int64_t DecodeQPBlocks(const unsigned char *in, int32_t n, int64_t i, unsigned c
   if (real > 0) {
     unsigned char padded[3 * kBytes];
     unsigned char decoded[3 * kBytes];
-    for (int k = 0; k < 3 * kBytes; ++k) padded[k] = k < real ? in[i + k] : 'x';
+    PadTail(padded, in + i, real);
     unsigned char *q = decoded;
     int32_t cut = -1;
     int32_t j = 0;
     for (; j < real && cut < 0; j += kBytes) {
       cut = DecodeBlock(padded + j, real - j < kBytes ? real - j : kBytes, carry, q);
     }
-    for (const unsigned char *d = decoded; d < q; ++d) *p++ = *d;
+    __builtin_memcpy(p, decoded, static_cast<decltype(sizeof 0)>(q - decoded));
+    p += q - decoded;
     i = cut >= 0 ? i + j - kBytes + cut : n;
   }
   *at = p;
@@ -246,7 +258,7 @@ int64_t EncodeQPBlocks(const unsigned char *in, int32_t n, int64_t i, int32_t li
     // of the input is none.
     unsigned char padded[2 * kBytes];
     const int32_t real = static_cast<int32_t>(n - i);
-    for (int k = 0; k < 2 * kBytes; ++k) padded[k] = k < real ? in[i + k] : 'x';
+    PadTail(padded, in + i, real);
     int32_t j = 0;
     while (j < real && end - p >= kEncodeRoom) j += EncodeStep(padded + j, real - j, line_length, col, p);
     i += j;
