@@ -7,63 +7,19 @@
 // with no more state than the column.
 #include "codecs/quoted_printable_kernels.h"
 
+#include "codecs/quoted_printable_kernels_steps.h"
 #include "simd/hex_digits.h"
 
 namespace qxj {
 namespace {
 
-constexpr unsigned char CR = 0x0D;
-constexpr unsigned char LF = 0x0A;
+using qp_steps::CR;
+using qp_steps::DecodeItem;
+using qp_steps::IsLineBreak;
+using qp_steps::IsWhiteSpace;
+using qp_steps::LF;
 
-inline bool IsLineBreak(unsigned char c) { return c == CR || c == LF; }
-inline bool IsWhiteSpace(unsigned char c) { return c == '\t' || c == ' '; }
 inline bool IsLiteral(unsigned char c) { return c >= 33 && c <= 126 && c != '='; }
-
-constexpr int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Decodes the item at i (a line break, an escape, a soft break or one copied byte) and
-// returns the position after it.
-int64_t DecodeItem(const unsigned char *in, int32_t n, int64_t i, unsigned char **at) {
-  unsigned char *p = *at;
-  const unsigned char c = in[i++];
-  auto skip_partner = [&](unsigned char b) {
-    if (i < n && in[i] == (b == CR ? LF : CR)) ++i;
-  };
-  if (IsLineBreak(c)) {
-    skip_partner(c);
-    *p++ = LF;
-  } else if (c != '=') {
-    *p++ = c;
-  } else if (i < n) {
-    const unsigned char d = in[i];
-    if (IsWhiteSpace(d)) {
-      // A soft break padded with white space: everything up to and including the line
-      // break goes.
-      while (i < n && !IsLineBreak(in[i])) ++i;
-      if (i < n) {
-        const unsigned char b = in[i++];
-        skip_partner(b);
-      }
-    } else if (IsLineBreak(d)) {
-      ++i;
-      skip_partner(d);
-    } else {
-      // An escape; an invalid or cut-off one writes nothing.
-      const int hi = HexValue(in[i++]);
-      if (i < n) {
-        const int lo = HexValue(in[i++]);
-        if (hi >= 0 && lo >= 0) *p++ = static_cast<unsigned char>(hi * 16 + lo);
-      }
-    }
-  }
-  *at = p;
-  return i;
-}
 
 int64_t DecodeBlocksWith(SimdLevel level, const unsigned char *in, int32_t n, int64_t i,
                          unsigned char **at) {

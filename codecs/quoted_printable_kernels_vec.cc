@@ -1,6 +1,6 @@
 // The quoted-printable codec's vector blocks, one algorithm for every level with byte
 // shuffles (SSSE3, AVX2, NEON); SSE2 copies the decoder's blocks without escapes and
-// leaves the rest to the plain loop.
+// decodes the rest item by item, and leaves encoding to the plain loop.
 // Decoder: each lane of a block is its byte, LF for a line break, or under an "=" the
 // byte of the two digits after it (from loads one and two bytes on); the lanes that
 // escapes, soft breaks and the second bytes of CR LF and LF CR consume are packed away,
@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "codecs/quoted_printable_kernels.h"
+#include "codecs/quoted_printable_kernels_steps.h"
 #include "simd/escape_starts.h"
 #include "simd/vec.h"
 #include "simd/vec_escape_groups.h"
@@ -51,18 +52,23 @@ inline uint64_t EqualsStarts(uint64_t marks, uint64_t short_starts) {
 }
 
 // The decoder's blocks for SSE2, which cannot pack: blocks without "=" and line breaks
-// are copied whole, and a block that has one up to it, where the plain loop goes on.
+// are copied whole, and from the first of those in a block the items are decoded one by
+// one. Blocks are stored while a whole one remains, the output never ahead of the input.
 [[maybe_unused]] int64_t CopyBlocks(const unsigned char *in, int32_t n, int64_t i,
                                     unsigned char **at) {
   unsigned char *p = *at;
-  for (; n - i >= kBytes; i += kBytes, p += kBytes) {
+  while (n - i >= kBytes) {
     const Bytes v = LoadBytes(in + i);
     StoreBytes(p, v);
     const uint32_t stops = Bits(Or(Eq(v, SplatBytes('=')), LineBreaks(v)));
-    if (stops != 0) {
-      *at = p + __builtin_ctz(stops);
-      return i + __builtin_ctz(stops);
+    if (stops == 0) {
+      i += kBytes;
+      p += kBytes;
+      continue;
     }
+    const int k = __builtin_ctz(stops);
+    p += k;
+    i = qp_steps::DecodeItem(in, n, i + k, &p);
   }
   *at = p;
   return i;
