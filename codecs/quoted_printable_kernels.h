@@ -33,9 +33,9 @@ int64_t EncodeQPWith(SimdLevel level, const unsigned char *in, int32_t n, int64_
                      int32_t line_length, int64_t *column, unsigned char **at,
                      const unsigned char *end);
 
-// The vector forms. The decoder's blocks run from i while a block and the two bytes
-// after it lie within n, and stop early before a soft break padded with white space;
-// they return where they stopped. The encoder's return -1 where the level or the line
+// The vector forms. The decoder's blocks run from i to the end of the input (at SSE2,
+// while a whole block remains) and stop early before a soft break padded with white
+// space; they return where they stopped. The encoder's return -1 where the level or the line
 // length leaves the work to the plain loop (no byte shuffle; lines shorter than 5),
 // and otherwise encode to the end of the input or of the room.
 QXJ_VEC_DECLARE(int64_t DecodeQPBlocks(const unsigned char *in, int32_t n, int64_t i,
