@@ -1,19 +1,18 @@
-// Pieces of the quoted-printable encoder over buffers.
-// LiteralRun: the length of the run of bytes at the start of a buffer that are written
-// as themselves, printable ASCII (33 to 126) other than "="; nothing past the n bytes
-// at `in` is read.
-// CopiedRun: for the decoder, the length of the run at the start of a buffer of bytes
-// other than "=", CR and LF, which it copies unchanged; nothing past n is read.
-// EncodeBlock: encodes the longest run of at most 16 bytes from the start of `in` (16
-// bytes readable; `next` is the byte after them, or -1 at the end of the input) that
-// holds no CR or LF, does not end in TAB or SPACE followed by CR or LF, and whose text
-// fits in `budget` columns: literal bytes, TAB and SPACE as themselves, every other
-// byte as "=" and two upper-case digits. It returns the bytes taken (0 if none) and
-// sets *written to the length of their text; up to 64 bytes at `out` may be written.
-// Such a run is what the encoder would write byte by byte with no line break, as long
-// as no white space is pending before it.
-// Every level gives the plain loop's results. (Conventions: simd/simd.h; the runs write
-// nothing, and the block step writes into kEncodeBlockBound bytes.)
+// The quoted-printable codec's loops over buffers, at a chosen processor level.
+// DecodeQPWith decodes n bytes into out, which must hold n bytes (the result is never
+// longer), and returns the length written: every line break as LF, soft breaks (with
+// any junk between "=" plus white space and the line end) and invalid or cut-off
+// escapes dropped, every other byte copied.
+// EncodeQPWith encodes from input position i on, with `*column` the characters already
+// on the current output line, writing at *at and never at or past `end`; it returns
+// where it stopped and moves *at and *column on. It stops at the end of the input or
+// where the room left before `end` may not hold its next step; given kEncodeRoom bytes
+// or more, it takes at least one byte or writes a soft break. Every byte is written as
+// itself (printable ASCII but "="; TAB and SPACE unless a line break follows) or as "="
+// and two upper-case digits; every line break (CR, LF, CR LF, LF CR) as CR LF; a soft
+// break "=" CR LF comes before any text that would take the line past line_length - 2
+// (line_length 2 or more). The soft break after the last line is the caller's to write.
+// Every level gives the plain loop's results. (Conventions: simd/simd.h.)
 #ifndef QXJ_CODECS_QUOTED_PRINTABLE_KERNELS_H_
 #define QXJ_CODECS_QUOTED_PRINTABLE_KERNELS_H_
 
@@ -24,33 +23,26 @@
 
 namespace qxj {
 
-// The most the block step writes: a whole vector store per group of four, past the
-// 48 bytes of text that sixteen escaped bytes make.
-constexpr int64_t kEncodeBlockBound = 64;
+// The room the encoder needs to take another step: the text of a block of 32 bytes, all
+// escaped, a soft break in it, and what follows the soft break stored again three bytes
+// on.
+constexpr int64_t kEncodeRoom = 256;
 
-int32_t LiteralRun(const unsigned char *in, int32_t n);
-int32_t CopiedRun(const unsigned char *in, int32_t n);
-int32_t LiteralRunWith(SimdLevel level, const unsigned char *in, int32_t n);
-int32_t CopiedRunWith(SimdLevel level, const unsigned char *in, int32_t n);
+int32_t DecodeQPWith(SimdLevel level, const unsigned char *in, int32_t n, unsigned char *out);
+int64_t EncodeQPWith(SimdLevel level, const unsigned char *in, int32_t n, int64_t i,
+                     int32_t line_length, int64_t *column, unsigned char **at,
+                     const unsigned char *end);
 
-// The block step is worth taking from SSSE3 up and with NEON; below that
-// EncodeBlockWith runs the plain loop. EncodeBlockFor picks the level's step once, for
-// a caller that takes one block after another.
-bool EncodeBlockIsFast(SimdLevel level);
-int32_t EncodeBlockWith(SimdLevel level, const unsigned char *in, int next, int32_t budget,
-                        unsigned char *out, int32_t *written);
-using EncodeBlockStep = int32_t (*)(const unsigned char *in, int next, int32_t budget,
-                                    unsigned char *out, int32_t *written);
-EncodeBlockStep EncodeBlockFor(SimdLevel level);
-
-// The block step's vector form, of one 16-byte block.
-QXJ_VEC_BLOCK16_DECLARE(int32_t EncodeQPBlock(const unsigned char *in, int next, int32_t budget,
-                                              unsigned char *out, int32_t *written));
-
-// The runs' vector forms: whole blocks of the run, returning where the run ends or
-// how far they got; the plain loops go on from there.
-QXJ_VEC_DECLARE(int32_t LiteralRunBlocks(const unsigned char *in, int32_t n));
-QXJ_VEC_DECLARE(int32_t CopiedRunBlocks(const unsigned char *in, int32_t n));
+// The vector forms. The decoder's blocks run from i to the end of the input (at SSE2,
+// while a whole block remains) and stop early before a soft break padded with white
+// space; they return where they stopped. The encoder's return -1 where the level or the line
+// length leaves the work to the plain loop (no byte shuffle; lines shorter than 5),
+// and otherwise encode to the end of the input or of the room.
+QXJ_VEC_DECLARE(int64_t DecodeQPBlocks(const unsigned char *in, int32_t n, int64_t i,
+                                       unsigned char **at));
+QXJ_VEC_DECLARE(int64_t EncodeQPBlocks(const unsigned char *in, int32_t n, int64_t i,
+                                       int32_t line_length, int64_t *column, unsigned char **at,
+                                       const unsigned char *end));
 
 }  // namespace qxj
 

@@ -26,6 +26,7 @@
 //   Bits(m)                 one bit per lane, lane 0 lowest; Any(m); AnyHighBit(v)
 //   Prev<k>(v, last)        the lanes k before each of v's, from the vector `last` before
 //                           it (k from 1 to 15)
+//                           and, on two halves, k = 16: the lanes a half before
 //   WidenLow/WidenHigh      the first / last kBytes/2 bytes as units
 //   StoreLowBytes(p, u)     the low byte of each unit (units below 0x100), kBytes/2 bytes
 //   NarrowUnits(a, b)       the low bytes of a's units, then b's (units below 0x100)

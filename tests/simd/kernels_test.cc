@@ -96,37 +96,49 @@ std::vector<KernelRow> Rows() {
   rows.push_back(CountingRow("yEnc decode", "", "=", 7, qxj::DecodeYEncBound,
                              qxj::DecodeYEncWith));
   rows.back().extra_sizes = {48, 49, 50, 80, 81, 82};
-  // Quoted-printable: literals, white space, line breaks and escapes, with line breaks
-  // and white space as the special bytes so that they land at every offset and at the
-  // very end. The block step runs at both ends of the input and for budgets around
-  // every width it can fill.
+  // Quoted-printable decoding: "=" before digits of both cases, non-digits, white
+  // space and line breaks of every form, so that escapes, soft breaks (padded or not)
+  // and CR LF pairs land at every offset, across block edges and at the very end.
+  rows.push_back(KernelRow{"quoted-printable decode", "az09AFaf\x80\xFF\t ", "=\r\n= ", 41,
+                           [](SimdLevel level, const unsigned char *in, int32_t n) {
+                             GuardedOutput out(n);
+                             return out.Take(qxj::DecodeQPWith(level, in, n, out.data()));
+                           }});
+  rows.back().extra_sizes = {49, 50, 51, 66, 67, 82, 83};
+  // Quoted-printable encoding: literals, white space, escapes and line breaks, at line
+  // lengths where every item needs a soft break, where a block of escapes fills a line
+  // and around the common 76; once with all the room it needs, once in pieces of room
+  // just above what a step needs, so that it stops and goes on everywhere.
   const std::string qp_plain = "az!~<>\x80\xFF=\x01";
   const std::string qp_special("\r\n \t=\x7F\x00 !~", 10);
-  rows.push_back(KernelRow{"quoted-printable literal run", qp_plain, qp_special, 41,
-                           [](SimdLevel level, const unsigned char *in, int32_t n) {
-                             return std::to_string(qxj::LiteralRunWith(level, in, n));
-                           }});
-  rows.push_back(KernelRow{"quoted-printable copied run", qp_plain, qp_special, 41,
-                           [](SimdLevel level, const unsigned char *in, int32_t n) {
-                             return std::to_string(qxj::CopiedRunWith(level, in, n));
-                           }});
-  rows.push_back(KernelRow{
-      "quoted-printable block", qp_plain, qp_special, 41,
-      [](SimdLevel level, const unsigned char *in, int32_t n) {
-        std::string all;
-        if (n < 16) return all;
-        for (int32_t budget : {-1000, -1, 0, 1, 2, 3, 4, 5, 15, 16, 17, 30, 47, 48, 49, 64, 1000}) {
-          for (int32_t at : {0, n - 16}) {
-            const int next = at + 16 < n ? in[at + 16] : -1;
-            GuardedOutput out(qxj::kEncodeBlockBound);
-            int32_t written = -1;
-            const int32_t taken =
-                qxj::EncodeBlockWith(level, in + at, next, budget, out.data(), &written);
-            all += std::to_string(taken) + ":" + out.Take(written) + "|";
-          }
-        }
-        return all;
-      }});
+  for (int32_t line_length : {2, 4, 5, 6, 19, 50, 74, 75, 76, 77, 1 << 30}) {
+    for (bool pieces : {false, true}) {
+      rows.push_back(KernelRow{
+          "quoted-printable encode line length " + std::to_string(line_length) +
+              (pieces ? " in pieces" : ""),
+          qp_plain, qp_special, 43,
+          [line_length, pieces](SimdLevel level, const unsigned char *in, int32_t n) {
+            // Every byte takes at most six bytes of text.
+            const int64_t bound = 6 * int64_t{n} + qxj::kEncodeRoom;
+            GuardedOutput out(bound);
+            unsigned char *p = out.data();
+            int64_t column = 0;
+            int64_t i = 0;
+            int64_t room = qxj::kEncodeRoom;
+            while (i < n) {
+              unsigned char *end = out.data() + bound;
+              if (pieces && end - p > room) end = p + room;
+              const unsigned char *before = p;
+              const int64_t next = qxj::EncodeQPWith(level, in, n, i, line_length, &column, &p, end);
+              if (next == i && p == before) return "no progress at " + std::to_string(i);
+              i = next;
+              room = room >= qxj::kEncodeRoom + 60 ? qxj::kEncodeRoom : room + 7;
+            }
+            return out.Take(p - out.data()) + "|" + std::to_string(column);
+          }});
+      rows.back().extra_sizes = {75, 76, 77, 150, 151, 152};
+    }
+  }
   return rows;
 }
 
