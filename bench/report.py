@@ -40,6 +40,20 @@ HTML_PEER, HTML_GOAL = "php html_entity_decode", 2.0
 # The host floor row that holds a bulk row's share of host work: its result's size.
 FLOOR_OF = {"EncodingToHex": "HostFloor/bytes2x"}
 EDIT_GOAL = 20.0   # x the rolling-row programme, at 4,096 and 10,000 units
+
+# The small-call table: each method at 16 and 64 bytes (the metrics at 8 and 16 units)
+# against its null row, and the most the plugin's own share of a 64-byte call (8-unit
+# pair) may take.
+SMALL_SIZES = (16, 64)
+SMALL_UNITS = (8, 16)
+BYTE_CODEC = re.compile(r"^(EncodingToHex|DecodingFromHex|EncodingToURL|DecodingFromURL|"
+                        r"DecodingFromMySQL|_yDecode(String|Memory)|String(AND|OR|XOR|XOR2)|"
+                        r"ConcatBinaryStrings\d|ReplaceNonPrintableCharacters)(/|$)")
+BYTE_CODEC_OWN = 25e-9
+OTHER_OWN = 40e-9
+METRIC_OWN = 40e-9
+METRIC_PEER = {"JaroWinklerDistance": "python Levenshtein.jaro_winkler",
+               "LevenshteinDistance": "python Levenshtein.distance"}
 JARO_GOAL = 30.0   # x the textbook Jaro-Winkler, at 4,096 units
 
 
@@ -216,7 +230,7 @@ def method_section(rows, peers, lines):
         label, size = split_name(name)
         if label.startswith(("JaroWinkler", "LevenshteinDistance", "EditDistance", "HostFloor")):
             continue
-        if KERNEL.match(label):
+        if KERNEL.match(label) or is_null(label) or size in SMALL_SIZES[:-1]:
             continue
         table.setdefault(label, {})[size] = b
     # UTF-8 input first: it is what users' strings are.
@@ -306,6 +320,8 @@ def similarity_section(rows, peers, lines):
         label, units = split_name(name)
         if not label.startswith(("JaroWinkler", "LevenshteinDistance", "EditDistance")):
             continue
+        if is_null(label):
+            continue
         if "error" in b:
             seconds[label][units] = None
             continue
@@ -358,6 +374,142 @@ def similarity_section(rows, peers, lines):
             for job in ("LevenshteinDistance", "JaroWinklerDistance") for u in UNITS
             if peers.get((job, u)) and seconds.get(job, {}).get(u)],
     }
+
+
+def is_null(label):
+    return label.endswith("/null")
+
+
+def seconds_per_call(b):
+    """CPU seconds of one call (one iteration) of a benchmark entry."""
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
+    return b["cpu_time"] * scale
+
+
+def ns(s):
+    return "–" if s is None else f"{s * 1e9:.0f}" if abs(s) >= 9.95e-9 else f"{s * 1e9:.1f}"
+
+
+def small_call_section(rows, peers, lines):
+    """Each method's short calls against its null row; returns the goal verdicts."""
+    calls = collections.OrderedDict()
+    for name, b in rows.items():
+        label, size = split_name(name)
+        base = label[:-len("/null")] if is_null(label) else label
+        metric = base.startswith(("JaroWinklerDistance", "LevenshteinDistance"))
+        if metric and size not in SMALL_UNITS:
+            continue
+        if not metric and size not in SMALL_SIZES + (None,):
+            continue
+        if base.startswith(("HostFloor", "memcpy", "JaroWinkler/", "EditDistance")) or KERNEL.match(base):
+            continue
+        if "error" in b:
+            continue
+        entry = calls.setdefault(base, {"metric": metric, "label": None})
+        key = "null" if is_null(label) else "call"
+        entry.setdefault(key, {})[size] = seconds_per_call(b)
+        if key == "call":
+            entry["label"] = b.get("label", "")
+    if not calls:
+        return None
+    lines += [
+        "Each method on short inputs, against its *null row*: the same call path into a "
+        "do-nothing function of the same C signature, which makes the host calls any "
+        "implementation of the method needs (a byte view of each string argument, the "
+        "size and address of a memory block, a result of the method's size and encoding "
+        "made, labelled and released; for the methods that are the host's converter, "
+        "that conversion). *Own* is the call less its null: the plugin's own work, and "
+        "any host work it asks for beyond that. Times are per call, in ns of CPU time; the "
+        "16 B and 64 B inputs are about that many stored bytes (cut at a character "
+        "boundary), rows without an input under 64 B. The goal is the most *own* may "
+        f"take at 64 B: {BYTE_CODEC_OWN * 1e9:.0f} ns for the byte codecs (hex, URL, "
+        "MySQL, yEnc, the bitwise combinations, concatenation, non-printable "
+        f"replacement), {OTHER_OWN * 1e9:.0f} ns for the other methods.",
+        "",
+        "| row | input | 16 B call | null | own | 64 B call | null | own | goal | |",
+        "|---|---|---|---|---|---|---|---|---|---|",
+    ]
+    verdicts = {"methods": [], "metrics": []}
+    metric_rows = []
+    for base, e in calls.items():
+        if e["metric"]:
+            metric_rows.append((base, e))
+            continue
+        call, null = e.get("call", {}), e.get("null", {})
+        def own(size):
+            return call[size] - null[size] if size in call and size in null else None
+        cells = []
+        for size in SMALL_SIZES:
+            s = None if size == SMALL_SIZES[-1] and None in call else size
+            cells += [ns(call.get(s)), ns(null.get(s)), ns(own(s))]
+        if None in call:
+            cells[0:3] = ["–", "–", "–"]
+        goal = BYTE_CODEC_OWN if BYTE_CODEC.match(base) else OTHER_OWN
+        sized = None not in call
+        judged = own(SMALL_SIZES[-1] if sized else None)
+        met = None if judged is None else judged <= goal
+        verdicts["methods"].append((base, judged, goal, met, sized))
+        lines.append(f"| {base} | {e['label'] or '–'} | " + " | ".join(cells) +
+                     f" | ≤ {goal * 1e9:.0f} | {'–' if met is None else 'met' if met else '**missed**'} |")
+    lines.append("")
+    if metric_rows:
+        lines += [
+            "The similarity metrics on short pairs (the pairs of the table below), through "
+            "the lean host, against their null row (two byte views). *Peer* is "
+            "python-Levenshtein's whole call on the same pair, in Python; × is its time over "
+            f"the method's whole call. Goals at 8 units: *own* ≤ {METRIC_OWN * 1e9:.0f} ns, "
+            "and the whole call faster than the peer's.",
+            "",
+            "| row | input | " + " | ".join(f"{u} units call | null | own | peer | ×peer"
+                                          for u in SMALL_UNITS) + " | goal | |",
+            "|---|---|" + "---|---|---|---|---|" * len(SMALL_UNITS) + "---|---|",
+        ]
+        for base, e in metric_rows:
+            call, null = e.get("call", {}), e.get("null", {})
+            job = base.split("/")[0]
+            cells = []
+            judged = {}
+            for u in SMALL_UNITS:
+                found = [p for p in peers.get((job, u), []) if p[0] == METRIC_PEER.get(job)]
+                peer = found[0][1] if found else None
+                c, n = call.get(u), null.get(u)
+                own = c - n if c is not None and n is not None else None
+                x = peer / c if peer and c else None
+                cells += [ns(c), ns(n), ns(own), ns(peer), ratio(x)]
+                judged[u] = (own, x)
+            own8, x8 = judged[SMALL_UNITS[0]]
+            met = None if own8 is None else own8 <= METRIC_OWN and (x8 is None or x8 > 1)
+            verdicts["metrics"].append((base, own8, x8, met))
+            lines.append(f"| {base} | {e['label'] or '–'} | " + " | ".join(cells) +
+                         f" | ≤ {METRIC_OWN * 1e9:.0f}, ×peer > 1 | "
+                         f"{'–' if met is None else 'met' if met else '**missed**'} |")
+        lines.append("")
+    return verdicts
+
+
+def small_call_goals(small, lines, to_profile):
+    if not small:
+        return
+    judged = [v for v in small["methods"] if v[3] is not None]
+    missed = [v for v in judged if not v[3]]
+    for kind, goal, test in (("byte codec", BYTE_CODEC_OWN, lambda b: BYTE_CODEC.match(b)),
+                             ("other method", OTHER_OWN, lambda b: not BYTE_CODEC.match(b))):
+        rows_of = [v for v in judged if test(v[0])]
+        miss = [v for v in rows_of if not v[3]]
+        lines.append(f"- **Own share of a 64-byte call ≤ {goal * 1e9:.0f} ns for every "
+                     f"{kind} row: {'met' if not miss else 'missed'}** (met by "
+                     f"{len(rows_of) - len(miss)} of {len(rows_of)} rows)" +
+                     (": " + ", ".join(f"{b} {ns(o)} ns" for b, o, *_ in miss) + "."
+                      if miss else "."))
+    to_profile += [f"{b}/{SMALL_SIZES[-1]}" if sized else b for b, _, _, _, sized in missed]
+    for base, own8, x8, met in small["metrics"]:
+        if met is None:
+            continue
+        lines.append(f"- **{base} on 8-unit pairs, own share ≤ {METRIC_OWN * 1e9:.0f} ns and "
+                     f"faster than python-Levenshtein: {'met' if met else 'missed'}** "
+                     f"(own {ns(own8)} ns, {ratio(x8)}× the peer).")
+        if not met:
+            to_profile.append(f"{base}/{SMALL_UNITS[0]}")
 
 
 def fmt_time(s):
@@ -464,10 +616,11 @@ def transcoding_goals(verdicts, rows, previous, lines, to_profile):
                      (" by " + "; ".join(slower) + "." if slower else "."))
 
 
-def goals_section(verdicts, sim, lines, rows=None, previous=None):
+def goals_section(verdicts, sim, lines, rows=None, previous=None, small=None):
     """Writes the verdicts; returns the benchmark rows worth profiling, worst size each."""
     to_profile = []
     lines += ["### Goals", ""]
+    small_call_goals(small, lines, to_profile)
     slower = [(l, m, r) for l, m, r in verdicts["peer"] if m <= 1.0]
     slower_metrics = [(j, u, r) for j, u, r in sim["metric_peers"] if r <= 1.0]
     n = len(verdicts["peer"])
@@ -570,8 +723,10 @@ def main():
         f"- Software: {machine.get('compiler', '?')}, glibc {machine.get('glibc', '?')}, "
         f"{machine.get('python', '?')}, PHP {machine.get('php', '?')}, "
         f"Node.js {machine.get('node', '?')}.",
-        f"- Command: `{args.command}`. It builds `qxj_bench` in Release "
-        "(`cmake -DCMAKE_BUILD_TYPE=Release -DQXJ_TESTS=OFF`), writes the inputs with "
+        f"- Command: `{args.command}`. It builds `qxj_bench` and the plugin as "
+        f"{machine.get('build_type', 'RelWithDebInfo')} "
+        f"(`cmake -DCMAKE_BUILD_TYPE={machine.get('build_type', 'RelWithDebInfo')} "
+        "-DQXJ_TESTS=OFF`), writes the inputs with "
         "`qxj_bench --write-inputs=DIR`, runs `qxj_bench --benchmark_repetitions=N "
         "--benchmark_report_aggregates_only=true --benchmark_format=json`, then "
         "`/usr/bin/python3 bench/peers/peers.py DIR`, `php bench/peers/peers.php DIR` and "
@@ -585,12 +740,14 @@ def main():
         "### The host's share", "",
     ]
     floor_section(rows, lines)
+    lines += ["### Short calls: the plugin's own share", ""]
+    small = small_call_section(rows, peers, lines)
     lines += ["### Methods", ""]
     verdicts = method_section(rows, peers, lines)
     kernel_section(rows, lines)
     lines += ["### Similarity metrics", ""]
     sim = similarity_section(rows, peers, lines)
-    missed = goals_section(verdicts, sim, lines, rows, previous)
+    missed = goals_section(verdicts, sim, lines, rows, previous, small)
     if args.missed:
         with open(args.missed, "w") as f:
             f.write("".join(row + "\n" for row in missed))
