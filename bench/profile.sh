@@ -125,9 +125,22 @@ def cell(kind):
         return f"{pct:.0f} %"
     return f"{per_call * 1e9 * kinds[kind] / total:.0f} ns ({pct:.0f} %)"
 
+def short(name):
+    """A function name without namespaces of its own file, template arguments or parameters."""
+    name = name.replace("(anonymous namespace)::", "").replace("operator()", "operator@")
+    depth, out = 0, ""
+    for ch in name:
+        if ch in "<(":
+            depth += 1
+        elif ch in ">)":
+            depth -= 1
+        elif depth == 0:
+            out += ch
+    return out.replace("operator@", "operator()").strip() or name
+
 if families:
     top = [(n.split("  (")[0], s) for (n, k), s in shares.most_common() if k == "plugin"][:3]
-    funcs = "; ".join("`%s` %.0f %%" % (re.sub(r"\(.*", "", n), 100.0 * s / total) for n, s in top)
+    funcs = "; ".join("`%s` %.0f %%" % (short(n), 100.0 * s / total) for n, s in top)
     call = "–" if per_call is None else f"{per_call * 1e9:.0f} ns"
     print(f"| {row} | {call} | " + " | ".join(cell(k) for k in order) + f" | {funcs or chr(8211)} |")
 else:
