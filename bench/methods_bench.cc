@@ -1,5 +1,7 @@
 // Throughput of every registered method, called through the reference host on the
-// dlopened plugin as a host calls it, at about 64 bytes, 64 KiB and 16 MiB. Inputs
+// dlopened plugin as a host calls it, at about 16 and 64 bytes, 64 KiB and 16 MiB, the
+// call made ready (its C signature picked, its arguments made) before the timed loop.
+// The two small sizes each have a null row (calls.h) for the plugin's own share. Inputs
 // carry the encoding the method reads, so that the host converts nothing; each text
 // method has one more row with UTF-8 input, which adds the host's conversion. Bytes
 // processed are all the stored bytes the call reads (every argument), or for the
