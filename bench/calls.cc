@@ -159,7 +159,7 @@ struct Entry {
 };
 
 template <char R, char... P>
-constexpr Entry Make(const char *code) {
+Entry Make(const char *code) {
   return Entry{code, &Caller<R, P...>, reinterpret_cast<void (*)(void)>(&Null<R, P...>)};
 }
 

@@ -677,7 +677,9 @@ def profiles_section(rows, directory, lines):
     """The top of bench/profile.sh's output for each row that misses a goal."""
     lines += ["### Where the missing rows spend their time", "",
               "`bench/profile.sh ROW` on each row named above (perf samples of the whole "
-              "call, host included; the five largest shares):", ""]
+              "call: the shares of the plugin, the host, the allocator, libc's string "
+              "functions, the benchmark's loop and the rest, then the four largest "
+              "functions):", ""]
     for row in rows:
         path = f"{directory}/{row.replace('/', '_')}.txt"
         try:
