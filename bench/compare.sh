@@ -9,7 +9,9 @@
 # report only to BUILD_DIR/compare/PERFORMANCE.md), QXJ_BENCH_MIN_TIME (seconds per
 # repetition, default 0.3), QXJ_BENCH_REPETITIONS (default 3; the median is reported),
 # QXJ_SKIP_PEERS=1 to time the plugin alone, QXJ_BENCH_BUILD_TYPE (default
-# RelWithDebInfo, the build that release.sh ships and test.sh tests; Release for -O3).
+# RelWithDebInfo, the build that release.sh ships and test.sh tests; Release for -O3),
+# QXJ_PLUGIN=LIBRARY to time another build of the plugin (an older tree's, say) with
+# this tree's harness; bench/compare_commits.sh does that for two trees side by side.
 #
 # Installs what it lacks: the build tools and Google Benchmark, PHP with mbstring,
 # Debian's python3-levenshtein and python3-jellyfish, Node.js, and the npm packages of
@@ -67,7 +69,7 @@ machine="$out/machine.txt"
   echo "node=$(node --version)"
   dirty=""
   [[ -n "$(git -C "$root" status --porcelain 2>/dev/null)" ]] && dirty=" (with uncommitted changes)"
-  echo "commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)$dirty"
+  echo "commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)$dirty${QXJ_PLUGIN:+ (harness), plugin library $QXJ_PLUGIN}"
   echo "load_before=$(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$machine"
 
