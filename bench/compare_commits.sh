@@ -4,7 +4,8 @@
 # the same benchmark rows against each library in turn (the harness loads the library
 # by path), alternating the order from round to round so that a drift of the machine
 # falls on both sides alike. Prints, per row, the median time per call of each side,
-# the speed-up (before over after) and its range over the rounds as the noise.
+# the speed-up (before over after) and its range over the rounds; the rows that never
+# call the plugin (host floor, memcpy, kernels linked into the harness) give the noise.
 #
 #   bench/compare_commits.sh BEFORE AFTER [WORK_DIR]      default WORK_DIR: build-commits/
 #
@@ -88,7 +89,7 @@ done
 
 # --- The table.
 /usr/bin/python3 - "$runs" "$rounds" "$before" "$after" <<'EOF'
-import json, statistics, sys
+import json, math, re, statistics, sys
 
 runs, rounds, before, after = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -119,24 +120,65 @@ def fmt(s):
     return f"{s * 1e9:.3g} ns"
 
 
-print(f"Before: {before}; after: {after}; {rounds} rounds, alternating. Speed-up is the "
-      "median time before over the median time after (above 1: faster); the range is that "
-      "of the rounds' own speed-ups (each round times both sides one after the other), "
-      "and a row whose range takes in 1.0 has not changed beyond the noise.")
-print()
-print("| row | before | after | speed-up | range over the rounds | |")
-print("|---|---|---|---|---|---|")
+# Rows that never call the plugin (the host floor, memcpy, the null rows, the kernels
+# and textbook forms linked into the harness) are the same code on both sides: how far
+# they move is the noise of the run, taken per size class as the largest such move, and
+# never less than 5 %: two builds of one source differ by about that much on short rows
+# (the code lies at other addresses).
+CONTROL = re.compile(r"^(HostFloor/|memcpy/|Utf8ToUtf16\w*/|Utf16ToUtf8\w*/|IsAsciiBytes/|"
+                     r"JaroWinkler/|EditDistance/)|/null(/|$)")
+
+
+def size_class(name):
+    tail = name.rpartition("/")[2]
+    if not tail.isdigit():
+        return "short"
+    n = int(tail)
+    return "short" if n <= 64 else "64 KiB" if n <= 65536 else "16 MiB" if n >= 1 << 20 else "other"
+
+
+ratios = {}
 for name in order:
     b = [times[("before", r)].get(name) for r in range(1, rounds + 1)]
     a = [times[("after", r)].get(name) for r in range(1, rounds + 1)]
     bs, as_ = [x for x in b if x], [x for x in a if x]
-    if not bs or not as_:
-        print(f"| {name} | {fmt(statistics.median(bs)) if bs else 'missing'} | "
-              f"{fmt(statistics.median(as_)) if as_ else 'missing'} | – | – | |")
+    ratios[name] = (statistics.median(bs) if bs else None, statistics.median(as_) if as_ else None,
+                    [x / y for x, y in zip(b, a) if x and y])
+
+
+def largest(values):
+    return max(values) if values else None
+
+
+moves = {}
+for name, (mb, ma, _) in ratios.items():
+    if CONTROL.search(name) and mb and ma:
+        moves.setdefault(size_class(name), []).append(abs(math.log(mb / ma)))
+every = largest([m for ms in moves.values() for m in ms])
+FLOOR = math.log(1.05)
+noise = {c: max(FLOOR, largest(ms) if len(ms) >= 3 else every) for c, ms in moves.items()}
+
+print(f"Before: {before}; after: {after}; {rounds} rounds, alternating. Speed-up is the "
+      "median time before over the median time after (above 1: faster); the range is that "
+      "of the rounds' own speed-ups (each round times both sides one after the other). "
+      "Noise: how far the rows that never call the plugin (host floor, memcpy, null rows, "
+      "the kernels and textbook forms linked into the harness) moved at most, and at "
+      "least 5 %, per size class: " + (", ".join(f"{c} ±{100 * (math.exp(v) - 1):.0f} %"
+                                      for c, v in noise.items() if v is not None) or
+                            "no such rows in this run") + ". A row is marked where its "
+      "speed-up lies beyond that noise and its range leaves out 1.0.")
+print()
+print("| row | before | after | speed-up | range over the rounds | |")
+print("|---|---|---|---|---|---|")
+for name in order:
+    mb, ma, per_round = ratios[name]
+    if mb is None or ma is None:
+        print(f"| {name} | {fmt(mb) if mb else 'missing'} | {fmt(ma) if ma else 'missing'} "
+              "| – | – | |")
         continue
-    mb, ma = statistics.median(bs), statistics.median(as_)
-    per_round = [x / y for x, y in zip(b, a) if x and y]
     lo, hi = min(per_round), max(per_round)
-    mark = "" if lo <= 1.0 <= hi else ("faster" if lo > 1.0 else "**slower**")
+    limit = noise.get(size_class(name), max(FLOOR, every or 0.0))
+    beyond = abs(math.log(mb / ma)) > limit and not lo <= 1.0 <= hi
+    mark = "" if not beyond or CONTROL.search(name) else "faster" if mb > ma else "**slower**"
     print(f"| {name} | {fmt(mb)} | {fmt(ma)} | {mb / ma:.2f} | {lo:.2f}–{hi:.2f} | {mark} |")
 EOF
