@@ -41,7 +41,7 @@ int WriteInputs(const std::string &dir) {
       }
     }
   }
-  for (size_t units : {8, 64, 1000, 4096, 10000}) {
+  for (size_t units : {8, 16, 64, 1000, 4096, 10000}) {
     const auto [a, b] = MakePair(units);
     const std::string stem = dir + "/pair_" + std::to_string(units);
     if (!WriteFile(stem + "_a.txt", a) || !WriteFile(stem + "_b.txt", b)) {

@@ -8,7 +8,10 @@
 # Environment: QXJ_BENCH_FILTER (a Google Benchmark regex; a filtered run writes its
 # report only to BUILD_DIR/compare/PERFORMANCE.md), QXJ_BENCH_MIN_TIME (seconds per
 # repetition, default 0.3), QXJ_BENCH_REPETITIONS (default 3; the median is reported),
-# QXJ_SKIP_PEERS=1 to time the plugin alone.
+# QXJ_SKIP_PEERS=1 to time the plugin alone, QXJ_BENCH_BUILD_TYPE (default
+# RelWithDebInfo, the build that release.sh ships and test.sh tests; Release for -O3),
+# QXJ_PLUGIN=LIBRARY to time another build of the plugin (an older tree's, say) with
+# this tree's harness; bench/compare_commits.sh does that for two trees side by side.
 #
 # Installs what it lacks: the build tools and Google Benchmark, PHP with mbstring,
 # Debian's python3-levenshtein and python3-jellyfish, Node.js, and the npm packages of
@@ -20,6 +23,7 @@ out="$build/compare"
 min_time="${QXJ_BENCH_MIN_TIME:-0.3}"
 repetitions="${QXJ_BENCH_REPETITIONS:-3}"
 filter="${QXJ_BENCH_FILTER:-}"
+build_type="${QXJ_BENCH_BUILD_TYPE:-RelWithDebInfo}"
 
 # --- What the run needs.
 missing=()
@@ -42,8 +46,8 @@ if [[ ! -d "$root/bench/peers/node_modules/he" || ! -d "$root/bench/peers/node_m
   (cd "$root/bench/peers" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
-# --- A fresh Release build of the plugin and the benchmark.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQXJ_TESTS=OFF >/dev/null
+# --- A fresh build of the plugin and the benchmark, of the type that is shipped.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DQXJ_TESTS=OFF >/dev/null
 cmake --build "$build" --target qxj_bench qxjstrings
 mkdir -p "$out"
 rm -rf "$out/inputs"
@@ -53,6 +57,7 @@ mkdir -p "$out/inputs"
 machine="$out/machine.txt"
 {
   echo "date=$(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "build_type=$build_type"
   echo "nproc=$(nproc)"
   echo "cpu=$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
   echo "memory=$(free -g | awk '/^Mem:/ {print $2 " GiB"}')"
@@ -64,7 +69,7 @@ machine="$out/machine.txt"
   echo "node=$(node --version)"
   dirty=""
   [[ -n "$(git -C "$root" status --porcelain 2>/dev/null)" ]] && dirty=" (with uncommitted changes)"
-  echo "commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)$dirty"
+  echo "commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)$dirty${QXJ_PLUGIN:+ (harness), plugin library $QXJ_PLUGIN}"
   echo "load_before=$(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$machine"
 
@@ -92,7 +97,7 @@ doc="$root/docs/PERFORMANCE.md"
 cp "$doc" "$out/previous.md" 2>/dev/null || : >"$out/previous.md"
 report=(/usr/bin/python3 "$root/bench/report.py" --bench "$out/bench.json" --peers "$out/peers.tsv"
   --machine "$machine" --doc "$doc" --missed "$out/missed.txt" --previous "$out/previous.md"
-  --command "bench/compare.sh${1:+ $1}  (min time ${min_time} s, ${repetitions} repetitions, median)")
+  --command "${QXJ_BENCH_BUILD_TYPE:+QXJ_BENCH_BUILD_TYPE=$build_type }bench/compare.sh${1:+ $1}  (min time ${min_time} s, ${repetitions} repetitions, median)")
 "${report[@]}"
 # Profiles of the rows that miss a goal, when perf is at hand.
 if command -v perf >/dev/null && [[ -s "$out/missed.txt" ]]; then

@@ -1,5 +1,7 @@
 // Throughput of every registered method, called through the reference host on the
-// dlopened plugin as a host calls it, at about 64 bytes, 64 KiB and 16 MiB. Inputs
+// dlopened plugin as a host calls it, at about 16 and 64 bytes, 64 KiB and 16 MiB, the
+// call made ready (its C signature picked, its arguments made) before the timed loop.
+// The two small sizes each have a null row (calls.h) for the plugin's own share. Inputs
 // carry the encoding the method reads, so that the host converts nothing; each text
 // method has one more row with UTF-8 input, which adds the host's conversion. Bytes
 // processed are all the stored bytes the call reads (every argument), or for the
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/calls.h"
 #include "bench/inputs.h"
 #include "host/host.h"
 #include "tests/support/invoke.h"
@@ -28,7 +31,10 @@ using qxjtest::Signature;
 using qxjtest::Type;
 using qxjtest::Value;
 
-const size_t kSizes[] = {64, 64 << 10, 16 << 20};
+// The small sizes get a null row each, next to the method's, for the plugin's own share.
+const size_t kSmallSizes[] = {16, 64};
+const size_t kLargeSizes[] = {64 << 10, 16 << 20};
+const size_t kSizes[] = {16, 64, 64 << 10, 16 << 20};
 
 const uint32_t U8 = kEncodingUTF8, U16 = kEncodingUTF16, RAW = kEncodingRawBytes,
                ASC = kEncodingASCII;
@@ -51,6 +57,7 @@ struct Row {
   std::vector<std::string> strings;  // further string arguments, in order (or literal UTF-8)
   bool flag = false;       // the boolean argument, if any
   bool per_call = false;   // work does not grow with the input: report calls per second
+  bool host_converts = false;  // the method is the host's converter and nothing more
 };
 
 // In the order of the method table, each method's own row first.
@@ -77,9 +84,9 @@ const std::vector<Row> &Rows() {
       {"StringXOR/key16", "StringXORQXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {"0123456789abcdef"}},
       {"StringXOR2", "StringXOR2QXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {kOther}},
       {"StringXOR2/key16", "StringXOR2QXJ(a as string,b as string) as string", Kind::kRandom, RAW, {}, {"0123456789abcdef"}},
-      {"UnicodeString", "UnicodeStringQXJ(s as string) as string", Kind::kMixed, U8, {}, {}},
-      {"NativeString", "NativeStringQXJ(s as string) as string", Kind::kMixed, U16, {}, {}},
-      {"NativeString/UTF8", "NativeStringQXJ(s as string) as string", Kind::kMixed, U8, {}, {}},
+      {"UnicodeString", "UnicodeStringQXJ(s as string) as string", Kind::kMixed, U8, {}, {}, false, false, true},
+      {"NativeString", "NativeStringQXJ(s as string) as string", Kind::kMixed, U16, {}, {}, false, false, true},
+      {"NativeString/UTF8", "NativeStringQXJ(s as string) as string", Kind::kMixed, U8, {}, {}, false, false, true},
       {"DecodingFromMySQL", "DecodingFromMySQLQXJ(s as string) as string", Kind::kMySQL, RAW, {}, {}},
       {"EncodingToHTML", "EncodingToHTMLQXJ(s as string) as string", Kind::kMixed, U16, {}, {}},
       {"EncodingToHTML/UTF8", "EncodingToHTMLQXJ(s as string) as string", Kind::kMixed, U8, {}, {}},
@@ -161,7 +168,7 @@ const std::string &Input(Kind kind, size_t size) {
   return found->second;
 }
 
-std::unique_ptr<Arguments> Prepare(const Row &row, const Signature &sig, size_t size) {
+std::unique_ptr<Arguments> MakeArguments(const Row &row, const Signature &sig, size_t size) {
   auto a = std::make_unique<Arguments>();
   const std::string &text = Input(row.kind, size);
   // Concatenation reads all its arguments: the input is shared out over them, so a row
@@ -215,82 +222,122 @@ std::unique_ptr<Arguments> Prepare(const Row &row, const Signature &sig, size_t 
   return a;
 }
 
-bool Lookup(benchmark::State &state, const char *declaration, void (**fn)(void),
-            Signature *sig) {
-  *fn = LoadedPlugin().Find(declaration);
-  if (*fn == nullptr || !qxjtest::ParseDeclaration(declaration, sig)) {
-    state.SkipWithError("method not registered");
+// The method of the row, ready to call; false, with the row skipped, when it cannot be.
+bool Ready(benchmark::State &state, const Row &row, ReadyCall *call) {
+  std::string error;
+  void (*fn)(void) = LoadedPlugin().Find(row.declaration);
+  if (fn == nullptr) error = "method not registered";
+  if (fn == nullptr || !Prepare(fn, row.declaration, call, &error)) {
+    state.SkipWithError(error.c_str());
     return false;
   }
   return true;
 }
 
 // The arguments of the row being run, kept across the runs Google Benchmark makes of
-// it and dropped when the next row starts.
+// it (and of its null row at the same size) and dropped when another row starts.
 Arguments *ArgumentsFor(const Row &row, const Signature &sig, size_t size) {
   static const Row *row_of = nullptr;
   static size_t size_of = 0;
   static std::unique_ptr<Arguments> kept;
   if (row_of != &row || size_of != size) {
     kept.reset();
-    kept = Prepare(row, sig, size);
+    kept = MakeArguments(row, sig, size);
     row_of = &row;
     size_of = size;
   }
   return kept.get();
 }
 
-void RunRow(benchmark::State &state, const Row *row) {
+// The null functions answer with a result like the method's own for these arguments.
+void ModelNullResult(const ReadyCall &call, const Row &row, const Value *args) {
+  Value r;
+  call.Call(args, &r);
+  SetNullResult(r, args, call.sig.params.size(), row.host_converts);
+  qxjtest::ReleaseValue(r);
+}
+
+void RunRow(benchmark::State &state, const Row *row, bool null) {
   const size_t size = static_cast<size_t>(state.range(0));
-  Signature sig;
-  void (*fn)(void) = nullptr;
-  if (!Lookup(state, row->declaration, &fn, &sig)) return;
-  Arguments *args = ArgumentsFor(*row, sig, size);
+  ReadyCall call;
+  if (!Ready(state, *row, &call)) return;
+  Arguments *args = ArgumentsFor(*row, call.sig, size);
+  const Value *values = args->values.data();
+  if (null) ModelNullResult(call, *row, values);
   const double t0 = ThreadSeconds();
-  for (auto _ : state) {
-    Value r;
-    qxjtest::Invoke(fn, sig, args->values, &r);
-    benchmark::DoNotOptimize(r);
-    qxjtest::ReleaseValue(r);
+  if (null) {
+    for (auto _ : state) {
+      Value r;
+      call.CallNull(values, &r);
+      benchmark::DoNotOptimize(r);
+      qxjtest::ReleaseValue(r);
+    }
+  } else {
+    for (auto _ : state) {
+      Value r;
+      call.Call(values, &r);
+      benchmark::DoNotOptimize(r);
+      qxjtest::ReleaseValue(r);
+    }
   }
   const double seconds = ThreadSeconds() - t0;
   const double bytes = static_cast<double>(args->bytes) * static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
-  state.SetLabel(Describe(*row));
+  state.SetLabel(null ? "null of " + Describe(*row) : Describe(*row));
   state.counters["input_bytes"] = static_cast<double>(args->bytes);
   if (seconds > 0) state.counters["vs_memcpy"] = bytes / seconds / MemcpyRate(size);
 }
 
 // Rows whose work does not depend on the size of an input: calls per second. The
-// marker detection still gets inputs of each size, to show that it stays constant.
-void RunPerCall(benchmark::State &state, const Row *row) {
-  Signature sig;
-  void (*fn)(void) = nullptr;
-  if (!Lookup(state, row->declaration, &fn, &sig)) return;
-  Arguments *input = nullptr;
-  if (!sig.params.empty() && sig.params[0] == Type::kString)
-    input = ArgumentsFor(*row, sig, static_cast<size_t>(state.range(0)));
+// marker detection still gets inputs of each size, to show that it stays constant; the
+// number formatters take a round of eight doubles, made before the loop.
+void RunPerCall(benchmark::State &state, const Row *row, bool null) {
+  ReadyCall call;
+  if (!Ready(state, *row, &call)) return;
+  const size_t n = call.sig.params.size();
   const double doubles[] = {3.14159, -2.5e-7, 123456789.125, 1e300, 0.1, 42.0, -0.0, 5e-324};
-  std::vector<Value> values(sig.params.size());
-  size_t i = 0;
-  for (auto _ : state) {
-    if (input != nullptr) {
-      values = input->values;
-    } else {
-      for (size_t k = 0; k < sig.params.size(); ++k) {
-        values[k].type = sig.params[k];
-        values[k].d = doubles[i % std::size(doubles)];
-        values[k].i = row->ints.empty() ? static_cast<int32_t>(i % 8) : row->ints[0];
+  constexpr size_t kRound = std::size(doubles);
+  std::vector<Value> values(kRound * std::max<size_t>(n, 1));
+  std::string label;
+  if (!call.sig.params.empty() && call.sig.params[0] == Type::kString) {
+    Arguments *input = ArgumentsFor(*row, call.sig, static_cast<size_t>(state.range(0)));
+    for (size_t k = 0; k < kRound; ++k)
+      std::copy(input->values.begin(), input->values.end(), values.begin() + k * n);
+    label = Describe(*row);
+  } else {
+    for (size_t k = 0; k < kRound; ++k) {
+      for (size_t p = 0; p < n; ++p) {
+        Value &v = values[k * n + p];
+        v.type = call.sig.params[p];
+        v.d = doubles[k];
+        v.i = row->ints.empty() ? static_cast<int32_t>(k) : row->ints[0];
       }
     }
-    ++i;
-    Value r;
-    qxjtest::Invoke(fn, sig, values, &r);
-    benchmark::DoNotOptimize(r);
-    qxjtest::ReleaseValue(r);
+  }
+  if (null) {
+    ModelNullResult(call, *row, values.data());
+    label = label.empty() ? "null" : "null of " + label;
+  }
+  if (!label.empty()) state.SetLabel(label);
+  size_t i = 0;
+  if (null) {
+    for (auto _ : state) {
+      Value r;
+      call.CallNull(values.data() + i * n, &r);
+      i = (i + 1) % kRound;
+      benchmark::DoNotOptimize(r);
+      qxjtest::ReleaseValue(r);
+    }
+  } else {
+    for (auto _ : state) {
+      Value r;
+      call.Call(values.data() + i * n, &r);
+      i = (i + 1) % kRound;
+      benchmark::DoNotOptimize(r);
+      qxjtest::ReleaseValue(r);
+    }
   }
   state.SetItemsProcessed(state.iterations());
-  if (input != nullptr) state.SetLabel(Describe(*row));
 }
 
 void BM_Memcpy(benchmark::State &state) {
@@ -315,12 +362,25 @@ void RegisterMethodBenchmarks() {
   for (size_t size : kSizes) MemcpyRate(size);
   auto *m = benchmark::RegisterBenchmark("memcpy", BM_Memcpy);
   for (size_t size : kSizes) m->Arg(static_cast<int64_t>(size));
+  // Each small size's method row is followed by its null row, so that the two run
+  // under the same conditions of the machine.
   for (const Row &row : Rows()) {
-    auto *b = benchmark::RegisterBenchmark(row.label, row.per_call ? RunPerCall : RunRow, &row);
+    auto *run = row.per_call ? RunPerCall : RunRow;
+    const std::string null_label = std::string(row.label) + "/null";
     // Number formatting and marker production take no input that could grow.
     const bool sized = !row.per_call || std::strstr(row.declaration, "(s as string") != nullptr;
-    if (sized)
-      for (size_t size : kSizes) b->Arg(static_cast<int64_t>(size));
+    if (!sized) {
+      benchmark::RegisterBenchmark(row.label, run, &row, false);
+      benchmark::RegisterBenchmark(null_label.c_str(), run, &row, true);
+      continue;
+    }
+    for (size_t size : kSmallSizes) {
+      benchmark::RegisterBenchmark(row.label, run, &row, false)->Arg(static_cast<int64_t>(size));
+      benchmark::RegisterBenchmark(null_label.c_str(), run, &row, true)
+          ->Arg(static_cast<int64_t>(size));
+    }
+    auto *b = benchmark::RegisterBenchmark(row.label, run, &row, false);
+    for (size_t size : kLargeSizes) b->Arg(static_cast<int64_t>(size));
   }
 }
 

@@ -4,7 +4,9 @@
 // called directly, and as the baseline a plain rolling-row dynamic programme of the
 // same edit-distance recurrence. Each row reports pairs per second (items) and
 // matrix cells, la x lb, per second. Every form's result is checked against the
-// textbook one before it is timed, so a fast row is never a wrong row.
+// textbook one before it is timed, so a fast row is never a wrong row. The short pairs
+// of the registered methods also get a null row: a do-nothing function of the same C
+// signature, called the same way, that takes the byte views any metric needs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/calls.h"
 #include "bench/inputs.h"
 #include "compare/similarity_fast.h"
 #include "compare/similarity_reference.h"
@@ -23,9 +26,10 @@
 namespace qxjbench {
 namespace {
 
-const int kUnits[] = {8, 64, 1000, 4096, 10000};
+const int kUnits[] = {8, 16, 64, 1000, 4096, 10000};
+// The short pairs of the registered methods get a null row each, for the plugin's own share.
+const int kShortUnits[] = {8, 16};
 
-using MetricFn = double(REALstring, REALstring);
 
 struct Pair {
   std::string a, b;
@@ -103,13 +107,20 @@ int32_t CheckedDistance(const Pair &p) {
   return found->second;
 }
 
-// A registered metric, called as a host calls it.
+// A registered metric, called as a host calls it; or, with `null`, the do-nothing
+// function of its C signature called the same way on the same strings.
 void RunMethod(benchmark::State &state, const char *declaration, uint32_t encoding,
-               bool jaro) {
+               bool jaro, bool null) {
   const Pair p = MakeUnits(static_cast<int>(state.range(0)));
   MetricFn *fn = LoadedPlugin().Get<MetricFn>(declaration);
   if (fn == nullptr) {
     state.SkipWithError("method not registered");
+    return;
+  }
+  std::string error;
+  MetricFn *null_fn = NullMetric(&error);
+  if (null_fn == nullptr) {
+    state.SkipWithError(error.c_str());
     return;
   }
   REALstring a = qxjhost::NewText(p.a, encoding), b = qxjhost::NewText(p.b, encoding);
@@ -118,9 +129,11 @@ void RunMethod(benchmark::State &state, const char *declaration, uint32_t encodi
   if (fn(a, b) != expected) {
     state.SkipWithError("result differs from the textbook form");
   } else {
+    if (null) fn = null_fn;
     for (auto _ : state) benchmark::DoNotOptimize(fn(a, b));
     Finish(state, p);
-    state.SetLabel(encoding == kEncodingUTF8 ? "UTF-8" : "UTF-16");
+    const char *label = encoding == kEncodingUTF8 ? "UTF-8" : "UTF-16";
+    state.SetLabel(null ? std::string("null of ") + label : label);
   }
   qxjhost::Release(a);
   qxjhost::Release(b);
@@ -187,12 +200,27 @@ void Sizes(benchmark::internal::Benchmark *b) {
 void RegisterSimilarityBenchmarks() {
   const char *jw = "JaroWinklerDistanceQXJ(a as string, b as string) as double";
   const char *lev = "LevenshteinDistanceQXJ(a as string, b as string) as double";
-  Sizes(benchmark::RegisterBenchmark("JaroWinklerDistance", RunMethod, jw, kEncodingUTF16, true));
-  Sizes(benchmark::RegisterBenchmark("JaroWinklerDistance/UTF8", RunMethod, jw, kEncodingUTF8, true));
+  // A method's short pairs each followed by their null row, then its long pairs.
+  auto method = [](const char *name, const char *declaration, uint32_t encoding, bool jaro) {
+    const std::string null_name = std::string(name) + "/null";
+    for (int units : kShortUnits) {
+      benchmark::RegisterBenchmark(name, RunMethod, declaration, encoding, jaro, false)
+          ->Arg(units);
+      benchmark::RegisterBenchmark(null_name.c_str(), RunMethod, declaration, encoding, jaro,
+                                   true)
+          ->Arg(units);
+    }
+    auto *b = benchmark::RegisterBenchmark(name, RunMethod, declaration, encoding, jaro, false);
+    for (int units : kUnits)
+      if (std::find(std::begin(kShortUnits), std::end(kShortUnits), units) == std::end(kShortUnits))
+        b->Arg(units);
+  };
+  method("JaroWinklerDistance", jw, kEncodingUTF16, true);
+  method("JaroWinklerDistance/UTF8", jw, kEncodingUTF8, true);
   Sizes(benchmark::RegisterBenchmark("JaroWinkler/textbook", JaroReference));
   Sizes(benchmark::RegisterBenchmark("JaroWinkler/bit-parallel", JaroFast));
-  Sizes(benchmark::RegisterBenchmark("LevenshteinDistance", RunMethod, lev, kEncodingUTF16, false));
-  Sizes(benchmark::RegisterBenchmark("LevenshteinDistance/UTF8", RunMethod, lev, kEncodingUTF8, false));
+  method("LevenshteinDistance", lev, kEncodingUTF16, false);
+  method("LevenshteinDistance/UTF8", lev, kEncodingUTF8, false);
   Sizes(benchmark::RegisterBenchmark("EditDistance/textbook-matrix", OsaReference));
   Sizes(benchmark::RegisterBenchmark("EditDistance/bit-parallel", OsaFast));
   Sizes(benchmark::RegisterBenchmark("EditDistance/rolling-rows", OsaRollingRows));

@@ -82,7 +82,7 @@ for (const [job, peer, kind, prepare, call] of jobs) {
     report(peer, job, size, data.length, bestTime(() => call(arg), size > 65536));
   }
 }
-for (const units of [8, 64, 1000, 4096, 10000]) {
+for (const units of [8, 16, 64, 1000, 4096, 10000]) {
   const a = fs.readFileSync(`${dir}/pair_${units}_a.txt`, 'latin1');
   const b = fs.readFileSync(`${dir}/pair_${units}_b.txt`, 'latin1');
   report('npm fastest-levenshtein', 'LevenshteinDistance', units, a.length + b.length,

@@ -84,7 +84,7 @@ foreach ($jobs as [$job, $peer, $kind, $prepare, $call]) {
         report($peer, $job, $size, strlen($data), $seconds);
     }
 }
-foreach ([8, 64, 1000, 4096, 10000] as $units) {
+foreach ([8, 16, 64, 1000, 4096, 10000] as $units) {
     $a = file_get_contents("$dir/pair_{$units}_a.txt");
     $b = file_get_contents("$dir/pair_{$units}_b.txt");
     $seconds = best_time(fn() => levenshtein($a, $b), $units >= 4096);

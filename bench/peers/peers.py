@@ -21,7 +21,7 @@ import jellyfish
 import Levenshtein
 
 SIZES = (65536, 16 << 20)
-UNITS = (8, 64, 1000, 4096, 10000)
+UNITS = (8, 16, 64, 1000, 4096, 10000)
 
 
 def read(directory, kind, size):
