@@ -56,18 +56,11 @@ Guard GuardFromEnvironment() {
   return guard;
 }
 
-Config &config() {
-  static Config *c = new Config();
-  return *c;
-}
-
 void Reset() { config() = Config(); }
 
 Counters &ThreadCounters() { return t_counters; }
 
-void CountCall(EntryId id) {
-  if (!config().lean) g_calls[id].fetch_add(1, std::memory_order_relaxed);
-}
+void CountCallAlways(EntryId id) { g_calls[id].fetch_add(1, std::memory_order_relaxed); }
 
 int64_t CallCount(std::string_view entry_point) {
   for (int i = 0; i < kCallCount; ++i)

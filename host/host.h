@@ -53,8 +53,13 @@ struct Config {
   bool lean = false;
 };
 
-// The current configuration. Reset() restores the defaults above.
-Config &config();
+// The current configuration. Reset() restores the defaults above. Inline, because every
+// entry point reads it: an out-of-line call per read was a tenth of a short call's host
+// time.
+inline Config &config() {
+  static Config *c = new Config();
+  return *c;
+}
 void Reset();
 
 // The resolver handed to REALPluginMain.

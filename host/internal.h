@@ -126,7 +126,11 @@ enum EntryId : int {
   kCallLenB,
   kCallCount
 };
-void CountCall(EntryId id);
+void CountCallAlways(EntryId id);
+// Counts a call unless the host is lean; inline, so a lean host pays one test for it.
+inline void CountCall(EntryId id) {
+  if (!config().lean) CountCallAlways(id);
+}
 
 // Plugin loading: where "PluginRegisterMethod" and "RegisterPluginVersion" deliver.
 void RegisterMethodWithLoadingPlugin(const REALmethodDefinition *def);
