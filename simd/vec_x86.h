@@ -150,6 +150,30 @@ inline uint32_t Bits(Mask16 m) {
 template <class M>
 inline bool Any(M m) { return QXJ_VEC_OP(movemask_epi8)(m.r) != 0; }
 inline bool AnyHighBit(Bytes v) { return QXJ_VEC_OP(movemask_epi8)(v.r) != 0; }
+template <class M>
+inline bool All(M m) {
+  return static_cast<uint32_t>(QXJ_VEC_OP(movemask_epi8)(m.r)) == (kBytes == 32 ? ~0u : 0xFFFFu);
+}
+#if defined(QXJ_VEC_X86_256)
+inline bool AnySet(Units v) { return !_mm256_testz_si256(v.r, v.r); }
+#else
+inline bool AnySet(Units v) { return !All(Mask16{_mm_cmpeq_epi8(v.r, _mm_setzero_si128())}); }
+#endif
+// A unit mask's lanes are all-ones or zero in both bytes, so the byte blend serves.
+inline Units Select(Mask16 m, Units yes, Units no) {
+  return AsUnits(Select(Mask8{m.r}, AsBytes(yes), AsBytes(no)));
+}
+template <int k>
+inline Bytes ShiftLeft(Bytes a) {
+  return And(Bytes{QXJ_VEC_OP(slli_epi16)(a.r, k)}, SplatBytes(static_cast<unsigned char>(0xFF << k)));
+}
+// Before a call into a level of 16 lanes: SSE code after 256-bit work runs slowly until
+// the upper halves are cleared, and the compiler does not always clear them.
+#if defined(QXJ_VEC_X86_256)
+inline void EndWideCode() { _mm256_zeroupper(); }
+#else
+inline void EndWideCode() {}
+#endif
 
 #if defined(QXJ_VEC_X86_256)
 inline Units WidenLow(Bytes v) { return {_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v.r))}; }
@@ -244,6 +268,51 @@ inline Table16 LoadTable16(const unsigned char *table) {
 }
 inline Bytes Lookup16(Table16 t, Bytes i) { return {_mm_shuffle_epi8(t.r, i.r)}; }
 inline Bytes Shuffle(Bytes v, Bytes control) { return {_mm_shuffle_epi8(v.r, control.r)}; }
+// Every third byte of 48 gathered from the three blocks of 16 into one vector, or spread
+// back: one shuffle per block and vector, 0x80 clearing the lanes another block fills.
+struct TripleControls {
+  alignas(16) unsigned char gather[3][3][16];  // [vector][block][lane]
+  alignas(16) unsigned char spread[3][3][16];  // [block][vector][lane]
+};
+constexpr TripleControls MakeTripleControls() {
+  TripleControls t{};
+  for (int w = 0; w < 3; ++w) {
+    for (int q = 0; q < 3; ++q) {
+      for (int k = 0; k < 16; ++k) {
+        const int g = 3 * k + w, h = 16 * q + k;
+        t.gather[w][q][k] = static_cast<unsigned char>(g / 16 == q ? g % 16 : 0x80);
+        t.spread[q][w][k] = static_cast<unsigned char>(h % 3 == w ? h / 3 : 0x80);
+      }
+    }
+  }
+  return t;
+}
+inline constexpr TripleControls kTripleControls = MakeTripleControls();
+inline __m128i TripleShuffles(const __m128i from[3], const unsigned char (*controls)[16]) {
+  __m128i v = _mm_setzero_si128();
+  for (int i = 0; i < 3; ++i) {
+    v = _mm_or_si128(v, _mm_shuffle_epi8(from[i], _mm_load_si128(reinterpret_cast<const __m128i *>(controls[i]))));
+  }
+  return v;
+}
+inline void LoadTriples(const unsigned char *p, Bytes &a, Bytes &b, Bytes &c) {
+  const __m128i blocks[3] = {LoadBytes(p).r, LoadBytes(p + 16).r, LoadBytes(p + 32).r};
+  a.r = TripleShuffles(blocks, kTripleControls.gather[0]);
+  b.r = TripleShuffles(blocks, kTripleControls.gather[1]);
+  c.r = TripleShuffles(blocks, kTripleControls.gather[2]);
+}
+inline void StoreTriples(unsigned char *p, Bytes a, Bytes b, Bytes c) {
+  const __m128i vectors[3] = {a.r, b.r, c.r};
+  for (int q = 0; q < 3; ++q) StoreBytes(p + 16 * q, {TripleShuffles(vectors, kTripleControls.spread[q])});
+}
+// The byte controls doubled: unit lane j moves as its bytes 2j and 2j + 1.
+inline uint16_t *StorePackedUnits(Units v, uint32_t keep, uint16_t *p) {
+  const __m128i c = _mm_set_epi64x(0, static_cast<long long>(kPackControls.shuffle[keep]));
+  const __m128i twice = _mm_add_epi8(c, c);
+  const __m128i control = _mm_unpacklo_epi8(twice, _mm_add_epi8(twice, _mm_set1_epi8(1)));
+  StoreUnits(p, {_mm_shuffle_epi8(v.r, control)});
+  return p + kPackControls.count[keep];
+}
 #else
 // Declared only, for `if constexpr (kHasLookup16)` branches: SSE2 has no byte shuffle,
 // and a call outside such a branch fails to link.
@@ -257,6 +326,25 @@ inline Bytes Prev(Bytes v, Bytes last) {
 }
 #endif
 #endif
+#if !defined(QXJ_VEC_FOR_SSSE3)
+// Declared only: the 16-lane steps that use them run at SSSE3 on x86 (AVX2 calls them
+// there), and SSE2 has no byte shuffle.
+void LoadTriples(const unsigned char *p, Bytes &a, Bytes &b, Bytes &c);
+void StoreTriples(unsigned char *p, Bytes a, Bytes b, Bytes c);
+uint16_t *StorePackedUnits(Units v, uint32_t keep, uint16_t *p);
+#endif
+
+// Packing keeps the low bytes of the units, or after a shift their high bytes.
+inline void LoadPairs(const unsigned char *p, Bytes &even, Bytes &odd) {
+  const Units a = AsUnits(LoadBytes(p)), b = AsUnits(LoadBytes(p + kBytes));
+  const Units low = SplatUnits(0x00FF);
+  even = NarrowUnits(And(a, low), And(b, low));
+  odd = NarrowUnits(ShiftRight<8>(a), ShiftRight<8>(b));
+}
+inline void StorePairs(unsigned char *p, Bytes a, Bytes b) {
+  StoreBytes(p, ZipLow(a, b));
+  StoreBytes(p + kBytes, ZipHigh(a, b));
+}
 
 }  // namespace QXJ_VEC_NS
 }  // namespace qxj

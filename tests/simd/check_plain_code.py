@@ -38,10 +38,7 @@ import sys
 # theirs may hold vector instructions when its name carries its level (EncodeSsse3From,
 # HtmlNeonBlocks), or when it is a `...With` function that picks the level: the
 # baseline form (SSE2, NEON) may be inlined there.
-HAND_WRITTEN = [
-    "simd/utf16_to_utf8.cc",
-    "simd/utf8_to_utf16.cc",
-]
+HAND_WRITTEN = []
 HAND_WRITTEN_NAME = re.compile(r"Sse2|Ssse3|Avx2|Neon|With$")
 
 LEVEL_NAMESPACE = re.compile(r"(^|[\s<(,])qxj::vec_(sse2|ssse3|avx2|neon)::")

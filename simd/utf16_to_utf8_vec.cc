@@ -1,0 +1,159 @@
+// UTF-16 to UTF-8's vector form, one algorithm for every level; utf16_to_utf8.cc has
+// the plain loop, which takes the tail, and picks the level. Blocks of ASCII are
+// narrowed a vector of bytes at a time. Any other block of sixteen units is taken as
+// the first shape that fits: sixteen two-byte characters (their leads and
+// continuations stored interleaved), and with a byte shuffle (SSSE3, NEON) sixteen
+// three-byte ones (stored three-way interleaved), or eight units of ASCII and two-byte
+// characters mixed (left-packed). A block of no shape goes to the plain steps for
+// eight units, which is where every unpaired surrogate is found. AVX2 narrows its
+// blocks of 32 ASCII units and hands the rest to SSSE3's steps until a block of ASCII
+// has passed. Blocks are loaded only where all their units lie before in + n; nothing
+// past in + n is read.
+//
+// It follows no published algorithm: the shapes and checks are this code's own. Its
+// fast cases are in the spirit of Lemire and Mula's transcoder ("Transcoding billions
+// of Unicode characters per second with SIMD instructions", Software: Practice and
+// Experience, 2022), which handles more shapes through larger tables.
+#include <cstdint>
+
+#include "simd/utf16_to_utf8.h"
+#include "simd/utf_steps.h"
+#include "simd/vec.h"
+
+namespace qxj {
+namespace QXJ_VEC_NS {
+namespace {
+
+// As in utf8_to_utf16_vec.cc, the steps are forced inline.
+#define QXJ_UTF_INLINE inline __attribute__((always_inline))
+
+// Units at any address: loaded as bytes.
+QXJ_UTF_INLINE Units LoadUnitsAt(const uint16_t *p) {
+  return AsUnits(LoadBytes(reinterpret_cast<const unsigned char *>(p)));
+}
+
+// Sixteen units of U+0080..U+07FF to 32 bytes, or false.
+QXJ_UTF_INLINE bool TwoByteUnits(Units a, Units b, unsigned char *out) {
+  const Units ascii = SplatUnits(0xFF80), zero = SplatUnits(0), six = SplatUnits(0x003F);
+  if (AnySet(And(Or(a, b), SplatUnits(0xF800))) ||
+      Any(Or(Eq(And(a, ascii), zero), Eq(And(b, ascii), zero))))
+    return false;
+  StorePairs(out, Or(NarrowUnits(ShiftRight<6>(a), ShiftRight<6>(b)), SplatBytes(0xC0)),
+             Or(NarrowUnits(And(a, six), And(b, six)), SplatBytes(0x80)));
+  return true;
+}
+
+// Sixteen units of U+0800..U+FFFF, no surrogate among them, to 48 bytes, or false.
+QXJ_UTF_INLINE bool ThreeByteUnits(Units a, Units b, unsigned char *out) {
+  const Units top = SplatUnits(0xF800), zero = SplatUnits(0), surrogate = SplatUnits(0xD800);
+  const Units ta = And(a, top), tb = And(b, top);
+  if (Any(Or(Or(Eq(ta, zero), Eq(ta, surrogate)), Or(Eq(tb, zero), Eq(tb, surrogate)))))
+    return false;
+  const Units six = SplatUnits(0x003F);
+  const Bytes marker = SplatBytes(0x80);
+  StoreTriples(out, Or(NarrowUnits(ShiftRight<12>(a), ShiftRight<12>(b)), SplatBytes(0xE0)),
+               Or(NarrowUnits(And(ShiftRight<6>(a), six), And(ShiftRight<6>(b), six)), marker),
+               Or(NarrowUnits(And(a, six), And(b, six)), marker));
+  return true;
+}
+
+// Eight units below U+0800, ASCII and two-byte letters mixed, to their 8..16 bytes at
+// out + *o, or false: each lane holds both bytes of a two-byte form, or the ASCII byte
+// and a zero, and the left-pack drops the zeros of the ASCII lanes.
+QXJ_UTF_INLINE bool OneTwoByteUnits(Units u, unsigned char *out, int64_t *o) {
+  if (AnySet(And(u, SplatUnits(0xF800)))) return false;
+  const Mask16 ascii = Eq(And(u, SplatUnits(0xFF80)), SplatUnits(0));
+  const Units lead = Or(ShiftRight<6>(u), SplatUnits(0x00C0));
+  const Units cont = ShiftLeft<8>(Or(And(u, SplatUnits(0x003F)), SplatUnits(0x0080)));
+  const Bytes lanes = AsBytes(Select(ascii, u, Or(lead, cont)));
+  const uint32_t keep = 0x5555u | (~Bits(Eq(lanes, SplatBytes(0))) & 0xAAAAu);
+  unsigned char *const start = out + *o;
+  *o += StorePacked(lanes, keep, start) - start;
+  return true;
+}
+
+// The steps of sixteen units from in[*at] and out[*written] while sixteen are left, at
+// a level of 16 lanes; with kUntilAscii, only until a block of ASCII has passed. False
+// for an unpaired surrogate.
+template <bool kUntilAscii>
+QXJ_UTF_INLINE bool Steps16(const uint16_t *in, int32_t n, int32_t *at, unsigned char *out,
+                            int64_t *written) {
+  int32_t i = *at;
+  int64_t o = *written;
+  bool ok = true;
+  while (n - i >= 16) {
+    const Units a = LoadUnitsAt(in + i), b = LoadUnitsAt(in + i + 8);
+    if (!AnySet(And(Or(a, b), SplatUnits(0xFF80)))) {
+      StoreBytes(out + o, NarrowUnits(a, b));
+      i += 16;
+      o += 16;
+      if (kUntilAscii) break;
+      continue;
+    }
+    if (TwoByteUnits(a, b, out + o)) {
+      i += 16;
+      o += 32;
+      continue;
+    }
+    if constexpr (kHasLookup16) {
+      if (ThreeByteUnits(a, b, out + o)) {
+        i += 16;
+        o += 48;
+        continue;
+      }
+      if (OneTwoByteUnits(a, out, &o)) {
+        i += 8;
+        continue;
+      }
+    }
+    if (!Utf16Steps(in, n, &i, out, &o, 8)) {
+      ok = false;
+      break;
+    }
+  }
+  *at = i;
+  *written = o;
+  return ok;
+}
+
+// The level's blocks: at 16 lanes the steps above, at 32 (AVX2) blocks of ASCII and
+// SSSE3's steps between them.
+template <int kLanes>
+QXJ_UTF_INLINE int64_t Blocks(const uint16_t *in, int32_t n, unsigned char *out, int32_t *done) {
+  int32_t i = 0;
+  int64_t o = 0;
+  if constexpr (kLanes == 16) {
+    if (!Steps16<false>(in, n, &i, out, &o)) return -1;
+  } else {
+    while (n - i >= kLanes) {
+      const Units a = LoadUnitsAt(in + i), b = LoadUnitsAt(in + i + kLanes / 2);
+      if (!AnySet(And(Or(a, b), SplatUnits(0xFF80)))) {
+        StoreBytes(out + o, NarrowUnits(a, b));
+        i += kLanes;
+        o += kLanes;
+        continue;
+      }
+      EndWideCode();
+      if (!::qxj::QXJ_VEC_BLOCK16_NS::Utf16ToUtf8Run(in, n, &i, out, &o)) return -1;
+    }
+  }
+  *done = i;
+  return o;
+}
+
+#undef QXJ_UTF_INLINE
+
+}  // namespace
+
+int64_t Utf16ToUtf8Blocks(const uint16_t *in, int32_t n, unsigned char *out, int32_t *done) {
+  return Blocks<kBytes>(in, n, out, done);
+}
+
+#if defined(QXJ_VEC_BLOCK16)
+bool Utf16ToUtf8Run(const uint16_t *in, int32_t n, int32_t *i, unsigned char *out, int64_t *o) {
+  return Steps16<true>(in, n, i, out, o);
+}
+#endif
+
+}  // namespace QXJ_VEC_NS
+}  // namespace qxj
