@@ -12,7 +12,7 @@ namespace {
 // The vector blocks at `level` from the start: the bytes written, or -1, and in *done
 // where they stopped, at a character edge (nothing and 0 for the plain level).
 int64_t Utf16Blocks(SimdLevel level, const uint16_t *in, int32_t n, unsigned char *out,
-                    int32_t *done) {
+                    int64_t *done) {
   switch (level) {
     QXJ_VEC_CASES(Utf16ToUtf8Blocks(in, n, out, done))
     default: return 0;
@@ -24,7 +24,7 @@ int64_t Utf16Blocks(SimdLevel level, const uint16_t *in, int32_t n, unsigned cha
 int64_t Utf16ToUtf8Bound(int32_t n) { return 3 * static_cast<int64_t>(n); }
 
 int32_t Utf16ToUtf8With(SimdLevel level, const uint16_t *in, int32_t n, unsigned char *out) {
-  int32_t i = 0;
+  int64_t i = 0;
   int64_t o = Utf16Blocks(level, in, n, out, &i);
   if (o < 0 || !Utf16Steps(in, n, &i, out, &o, n - i)) return -1;
   // Only a result the 32-bit lengths can carry is a result.

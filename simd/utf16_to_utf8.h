@@ -22,11 +22,11 @@ int64_t Utf16ToUtf8Bound(int32_t n);
 // are left; returns the bytes written, or -1 for an unpaired surrogate, and sets *done
 // to where the blocks stopped, at a character edge, for the plain loop to go on from.
 QXJ_VEC_DECLARE(int64_t Utf16ToUtf8Blocks(const uint16_t *in, int32_t n, unsigned char *out,
-                                          int32_t *done));
+                                          int64_t *done));
 // Its steps of sixteen units from in[*i] and out[*o] until a block of ASCII has passed
 // or fewer than sixteen units are left, advancing both; false for an unpaired
 // surrogate. AVX2 hands the blocks that are not ASCII to these.
-QXJ_VEC_BLOCK16_DECLARE(bool Utf16ToUtf8Run(const uint16_t *in, int32_t n, int32_t *i,
+QXJ_VEC_BLOCK16_DECLARE(bool Utf16ToUtf8Run(const uint16_t *in, int32_t n, int64_t *i,
                                             unsigned char *out, int64_t *o));
 
 }  // namespace qxj

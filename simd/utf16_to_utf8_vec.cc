@@ -1,10 +1,10 @@
 // UTF-16 to UTF-8's vector form, one algorithm for every level; utf16_to_utf8.cc has
 // the plain loop, which takes the tail, and picks the level. Blocks of ASCII are
 // narrowed a vector of bytes at a time. Any other block of sixteen units is taken as
-// the first shape that fits: sixteen two-byte characters (their leads and
-// continuations stored interleaved), and with a byte shuffle (SSSE3, NEON) sixteen
-// three-byte ones (stored three-way interleaved), or eight units of ASCII and two-byte
-// characters mixed (left-packed). A block of no shape goes to the plain steps for
+// the first shape that fits: with a byte shuffle (SSSE3, NEON), its first eight units
+// as three-byte characters, or as ASCII and two-byte characters mixed (left-packed);
+// without one (SSE2), all sixteen as two-byte characters, their leads and
+// continuations stored interleaved. A block of no shape goes to the plain steps for
 // eight units, which is where every unpaired surrogate is found. AVX2 narrows its
 // blocks of 32 ASCII units and hands the rest to SSSE3's steps until a block of ASCII
 // has passed. Blocks are loaded only where all their units lie before in + n; nothing
@@ -43,17 +43,22 @@ QXJ_UTF_INLINE bool TwoByteUnits(Units a, Units b, unsigned char *out) {
   return true;
 }
 
-// Sixteen units of U+0800..U+FFFF, no surrogate among them, to 48 bytes, or false.
-QXJ_UTF_INLINE bool ThreeByteUnits(Units a, Units b, unsigned char *out) {
-  const Units top = SplatUnits(0xF800), zero = SplatUnits(0), surrogate = SplatUnits(0xD800);
-  const Units ta = And(a, top), tb = And(b, top);
-  if (Any(Or(Or(Eq(ta, zero), Eq(ta, surrogate)), Or(Eq(tb, zero), Eq(tb, surrogate)))))
-    return false;
-  const Units six = SplatUnits(0x003F);
-  const Bytes marker = SplatBytes(0x80);
-  StoreTriples(out, Or(NarrowUnits(ShiftRight<12>(a), ShiftRight<12>(b)), SplatBytes(0xE0)),
-               Or(NarrowUnits(And(ShiftRight<6>(a), six), And(ShiftRight<6>(b), six)), marker),
-               Or(NarrowUnits(And(a, six), And(b, six)), marker));
+// Eight units of U+0800..U+FFFF, no surrogate among them, to 24 bytes, or false. Each
+// unit's three bytes are put in a 32-bit lane, after its lead a zero, and a shuffle
+// drops the zeros; the stores run four bytes past the 24, which the caller's room
+// covers (sixteen units are left, so 48 bytes are).
+alignas(16) constexpr unsigned char kDropFourth[16] = {0,  2,  3,  4,    6,    7,    8,    10,
+                                                       11, 12, 14, 15, 0x80, 0x80, 0x80, 0x80};
+QXJ_UTF_INLINE bool ThreeByteUnits(Units u, unsigned char *out) {
+  const Units top = And(u, SplatUnits(0xF800));
+  if (Any(Or(Eq(top, SplatUnits(0)), Eq(top, SplatUnits(0xD800))))) return false;
+  const Units six = SplatUnits(0x003F), marker = SplatUnits(0x0080);
+  const Units lead = Or(ShiftRight<12>(u), SplatUnits(0x00E0));
+  const Units middle = Or(And(ShiftRight<6>(u), six), marker);
+  const Units tail = Or(middle, ShiftLeft<8>(Or(And(u, six), marker)));
+  const Bytes drop = LoadBytes(kDropFourth);
+  StoreBytes(out, Shuffle(AsBytes(ZipLow(lead, tail)), drop));
+  StoreBytes(out + 12, Shuffle(AsBytes(ZipHigh(lead, tail)), drop));
   return true;
 }
 
@@ -76,35 +81,34 @@ QXJ_UTF_INLINE bool OneTwoByteUnits(Units u, unsigned char *out, int64_t *o) {
 // a level of 16 lanes; with kUntilAscii, only until a block of ASCII has passed. False
 // for an unpaired surrogate.
 template <bool kUntilAscii>
-QXJ_UTF_INLINE bool Steps16(const uint16_t *in, int32_t n, int32_t *at, unsigned char *out,
+QXJ_UTF_INLINE bool Steps16(const uint16_t *in, int32_t n, int64_t *at, unsigned char *out,
                             int64_t *written) {
-  int32_t i = *at;
+  int64_t i = *at;
   int64_t o = *written;
   bool ok = true;
   while (n - i >= 16) {
     const Units a = LoadUnitsAt(in + i), b = LoadUnitsAt(in + i + 8);
-    if (!AnySet(And(Or(a, b), SplatUnits(0xFF80)))) {
+    if (!AnySet(And(Or(a, b), SplatUnits(0xFF80)))) [[likely]] {
       StoreBytes(out + o, NarrowUnits(a, b));
       i += 16;
       o += 16;
       if (kUntilAscii) break;
       continue;
     }
-    if (TwoByteUnits(a, b, out + o)) {
-      i += 16;
-      o += 32;
-      continue;
-    }
     if constexpr (kHasLookup16) {
-      if (ThreeByteUnits(a, b, out + o)) {
-        i += 16;
-        o += 48;
+      if (ThreeByteUnits(a, out + o)) {
+        i += 8;
+        o += 24;
         continue;
       }
       if (OneTwoByteUnits(a, out, &o)) {
         i += 8;
         continue;
       }
+    } else if (TwoByteUnits(a, b, out + o)) {
+      i += 16;
+      o += 32;
+      continue;
     }
     if (!Utf16Steps(in, n, &i, out, &o, 8)) {
       ok = false;
@@ -119,15 +123,14 @@ QXJ_UTF_INLINE bool Steps16(const uint16_t *in, int32_t n, int32_t *at, unsigned
 // The level's blocks: at 16 lanes the steps above, at 32 (AVX2) blocks of ASCII and
 // SSSE3's steps between them.
 template <int kLanes>
-QXJ_UTF_INLINE int64_t Blocks(const uint16_t *in, int32_t n, unsigned char *out, int32_t *done) {
-  int32_t i = 0;
-  int64_t o = 0;
+QXJ_UTF_INLINE int64_t Blocks(const uint16_t *in, int32_t n, unsigned char *out, int64_t *done) {
+  int64_t i = 0, o = 0;
   if constexpr (kLanes == 16) {
     if (!Steps16<false>(in, n, &i, out, &o)) return -1;
   } else {
     while (n - i >= kLanes) {
       const Units a = LoadUnitsAt(in + i), b = LoadUnitsAt(in + i + kLanes / 2);
-      if (!AnySet(And(Or(a, b), SplatUnits(0xFF80)))) {
+      if (!AnySet(And(Or(a, b), SplatUnits(0xFF80)))) [[likely]] {
         StoreBytes(out + o, NarrowUnits(a, b));
         i += kLanes;
         o += kLanes;
@@ -145,12 +148,12 @@ QXJ_UTF_INLINE int64_t Blocks(const uint16_t *in, int32_t n, unsigned char *out,
 
 }  // namespace
 
-int64_t Utf16ToUtf8Blocks(const uint16_t *in, int32_t n, unsigned char *out, int32_t *done) {
+int64_t Utf16ToUtf8Blocks(const uint16_t *in, int32_t n, unsigned char *out, int64_t *done) {
   return Blocks<kBytes>(in, n, out, done);
 }
 
 #if defined(QXJ_VEC_BLOCK16)
-bool Utf16ToUtf8Run(const uint16_t *in, int32_t n, int32_t *i, unsigned char *out, int64_t *o) {
+bool Utf16ToUtf8Run(const uint16_t *in, int32_t n, int64_t *i, unsigned char *out, int64_t *o) {
   return Steps16<true>(in, n, i, out, o);
 }
 #endif

@@ -11,8 +11,8 @@ namespace {
 
 // The vector blocks at `level` from the start: the units written, or -1, and in *done
 // where they stopped, at a character edge (nothing and 0 for the plain level).
-int32_t Utf8Blocks(SimdLevel level, const unsigned char *in, int32_t n, uint16_t *out,
-                   int32_t *done) {
+int64_t Utf8Blocks(SimdLevel level, const unsigned char *in, int32_t n, uint16_t *out,
+                   int64_t *done) {
   switch (level) {
     QXJ_VEC_CASES(Utf8ToUtf16Blocks(in, n, out, done))
     default: return 0;
@@ -24,10 +24,10 @@ int32_t Utf8Blocks(SimdLevel level, const unsigned char *in, int32_t n, uint16_t
 int64_t Utf8ToUtf16Bound(int32_t n) { return n; }
 
 int32_t Utf8ToUtf16With(SimdLevel level, const unsigned char *in, int32_t n, uint16_t *out) {
-  int32_t i = 0;
-  int32_t o = Utf8Blocks(level, in, n, out, &i);
+  int64_t i = 0;
+  int64_t o = Utf8Blocks(level, in, n, out, &i);
   if (o < 0 || !Utf8Steps(in, n, &i, out, &o, n - i)) return -1;
-  return o;
+  return static_cast<int32_t>(o);  // at most one unit per byte
 }
 
 int32_t Utf8ToUtf16(const unsigned char *in, int32_t n, uint16_t *out) {

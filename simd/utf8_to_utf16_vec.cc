@@ -1,10 +1,10 @@
 // UTF-8 to UTF-16's vector form, one algorithm for every level; utf8_to_utf16.cc has
 // the plain loop, which takes the tail, and picks the level. Blocks of ASCII are
 // widened a vector at a time. Any other block is taken sixteen bytes at a time, as the
-// first shape that fits: sixteen two-byte characters (32 bytes, parted into leads and
-// continuations by a de-interleaving load), and with a byte shuffle (SSSE3, NEON)
-// sixteen three-byte ones (48 bytes, parted likewise), or ASCII and two-byte characters
-// mixed (left-packed). A block of no shape goes to the plain steps up to its end,
+// first shape that fits: with a byte shuffle (SSSE3, NEON), sixteen three-byte
+// characters (48 bytes, parted into leads and continuations by a de-interleaving load)
+// or ASCII and two-byte characters mixed (left-packed); without one (SSE2), sixteen
+// two-byte characters (32 bytes, parted likewise). A block of no shape goes to the plain steps up to its end,
 // which is also where every error is found. AVX2 widens its blocks of 32 ASCII bytes
 // and hands the rest to SSSE3's steps until a block of ASCII has passed: text that is
 // not ASCII seldom turns back to it for 32 bytes. A shape is only tried where all its
@@ -90,7 +90,7 @@ alignas(16) constexpr unsigned char kNextByte[16] = {1, 2,  3,  4,  5,  6,  7,  
 // Cyrillic among spaces) to their units, or false. Each byte and the next make a unit,
 // decoded as a whole character where the byte is a lead; the units of the continuation
 // bytes are dropped by the left-pack.
-QXJ_UTF_INLINE bool OneTwoByteBlock(Bytes v, int32_t *i, uint16_t *out, int32_t *o) {
+QXJ_UTF_INLINE bool OneTwoByteBlock(Bytes v, int64_t *i, uint16_t *out, int64_t *o) {
   // E0 and up start longer characters; C0 and C1 would be overlong.
   if (Any(Or(AtLeast(v, 0xE0), Eq(And(v, SplatBytes(0xFE)), SplatBytes(0xC0))))) return false;
   const Bytes top = And(v, SplatBytes(0xC0));
@@ -106,7 +106,7 @@ QXJ_UTF_INLINE bool OneTwoByteBlock(Bytes v, int32_t *i, uint16_t *out, int32_t 
                          And(ShiftRight<8>(w), SplatUnits(0x003F)));
     const Mask16 is_lead = Eq(And(w, SplatUnits(0x00C0)), SplatUnits(0x00C0));
     uint16_t *const start = out + *o;
-    *o += static_cast<int32_t>(
+    *o += (
         StorePackedUnits(Select(is_lead, two, And(w, SplatUnits(0x00FF))), (keep >> (8 * half)) & 0xFF,
                          start) - start);
   }
@@ -118,13 +118,13 @@ QXJ_UTF_INLINE bool OneTwoByteBlock(Bytes v, int32_t *i, uint16_t *out, int32_t 
 // level of 16 lanes; with kUntilAscii, only until a block of ASCII has passed. False for
 // invalid input.
 template <bool kUntilAscii>
-QXJ_UTF_INLINE bool Steps16(const unsigned char *in, int32_t n, int32_t *at, uint16_t *out,
-                            int32_t *written) {
-  int32_t i = *at, o = *written;
+QXJ_UTF_INLINE bool Steps16(const unsigned char *in, int32_t n, int64_t *at, uint16_t *out,
+                            int64_t *written) {
+  int64_t i = *at, o = *written;
   bool ok = true;
   while (n - i >= 16) {
     const Bytes v = LoadBytes(in + i);
-    if (!AnyHighBit(v)) {
+    if (!AnyHighBit(v)) [[likely]] {
       WidenAscii(v, out + o);
       i += 16;
       o += 16;
@@ -132,11 +132,6 @@ QXJ_UTF_INLINE bool Steps16(const unsigned char *in, int32_t n, int32_t *at, uin
       continue;
     }
     const uint32_t lead = in[i];
-    if (lead - 0xC2u < 0xE0u - 0xC2u && n - i >= 32 && TwoByteBlock(in + i, out + o)) {
-      i += 32;
-      o += 16;
-      continue;
-    }
     if constexpr (kHasLookup16) {
       if (lead - 0xE0u < 0x10u && n - i >= 48 && ThreeByteBlock(in + i, out + o)) {
         i += 48;
@@ -144,6 +139,10 @@ QXJ_UTF_INLINE bool Steps16(const unsigned char *in, int32_t n, int32_t *at, uin
         continue;
       }
       if (OneTwoByteBlock(v, &i, out, &o)) continue;
+    } else if (lead - 0xC2u < 0xE0u - 0xC2u && n - i >= 32 && TwoByteBlock(in + i, out + o)) {
+      i += 32;
+      o += 16;
+      continue;
     }
     if (!Utf8Steps(in, n, &i, out, &o, 16)) {
       ok = false;
@@ -158,14 +157,14 @@ QXJ_UTF_INLINE bool Steps16(const unsigned char *in, int32_t n, int32_t *at, uin
 // The level's blocks: at 16 lanes the steps above, at 32 (AVX2) blocks of ASCII and
 // SSSE3's steps between them.
 template <int kLanes>
-QXJ_UTF_INLINE int32_t Blocks(const unsigned char *in, int32_t n, uint16_t *out, int32_t *done) {
-  int32_t i = 0, o = 0;
+QXJ_UTF_INLINE int64_t Blocks(const unsigned char *in, int32_t n, uint16_t *out, int64_t *done) {
+  int64_t i = 0, o = 0;
   if constexpr (kLanes == 16) {
     if (!Steps16<false>(in, n, &i, out, &o)) return -1;
   } else {
     while (n - i >= kLanes) {
       const Bytes v = LoadBytes(in + i);
-      if (!AnyHighBit(v)) {
+      if (!AnyHighBit(v)) [[likely]] {
         WidenAscii(v, out + o);
         i += kLanes;
         o += kLanes;
@@ -183,12 +182,12 @@ QXJ_UTF_INLINE int32_t Blocks(const unsigned char *in, int32_t n, uint16_t *out,
 
 }  // namespace
 
-int32_t Utf8ToUtf16Blocks(const unsigned char *in, int32_t n, uint16_t *out, int32_t *done) {
+int64_t Utf8ToUtf16Blocks(const unsigned char *in, int32_t n, uint16_t *out, int64_t *done) {
   return Blocks<kBytes>(in, n, out, done);
 }
 
 #if defined(QXJ_VEC_BLOCK16)
-bool Utf8ToUtf16Run(const unsigned char *in, int32_t n, int32_t *i, uint16_t *out, int32_t *o) {
+bool Utf8ToUtf16Run(const unsigned char *in, int32_t n, int64_t *i, uint16_t *out, int64_t *o) {
   return Steps16<true>(in, n, i, out, o);
 }
 #endif

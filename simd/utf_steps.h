@@ -15,9 +15,9 @@ namespace {
 // The UTF-8 characters from in[*i] until `block` bytes from there are passed (or the n
 // bytes end; a character may run past the block), as UTF-16 at out + *o; false at the
 // first invalid sequence. Reads no byte at or past in + n.
-[[gnu::always_inline]] inline bool Utf8Steps(const unsigned char *in, int32_t n, int32_t *i,
-                                             uint16_t *out, int32_t *o, int32_t block) {
-  const int32_t stop = n - *i <= block ? n : *i + block;
+[[gnu::always_inline]] inline bool Utf8Steps(const unsigned char *in, int32_t n, int64_t *i,
+                                             uint16_t *out, int64_t *o, int64_t block) {
+  const int64_t stop = n - *i <= block ? n : *i + block;
   while (*i < stop) {
     // Each length on a path of its own, where the count of units is known.
     const bool ok = ReadUtf8(in + *i, n - *i, [&](uint32_t cp, int length) {
@@ -31,10 +31,10 @@ namespace {
 
 // The UTF-16 characters from in[*i] until `block` units from there are passed (or the n
 // units end), as UTF-8 at out + *o; false at an unpaired surrogate. The byte count is
-// kept in 64 bits: 3n passes INT32_MAX for large n.
-[[gnu::always_inline]] inline bool Utf16Steps(const uint16_t *in, int32_t n, int32_t *i,
-                                              unsigned char *out, int64_t *o, int32_t block) {
-  const int32_t stop = n - *i <= block ? n : *i + block;
+// kept in 64 bits (3n passes INT32_MAX for large n), as are the positions.
+[[gnu::always_inline]] inline bool Utf16Steps(const uint16_t *in, int32_t n, int64_t *i,
+                                              unsigned char *out, int64_t *o, int64_t block) {
+  const int64_t stop = n - *i <= block ? n : *i + block;
   while (*i < stop) {
     uint16_t u;
     __builtin_memcpy(&u, in + *i, 2);

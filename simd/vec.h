@@ -53,11 +53,12 @@
 //   LoadPairs(p, even, odd) 2 kBytes bytes at p: the even-numbered ones, the odd ones
 //   StorePairs(p, a, b)     a0 b0 a1 b1 ... at p, 2 kBytes bytes
 //   LoadTriples(p, a, b, c) 48 bytes at p: bytes 0, 3, 6 ... in a, 1, 4 ... in b, 2, 5
-//                           ... in c; StoreTriples(p, a, b, c) writes them back so
+//                           ... in c
 //   StorePackedUnits(u, keep, p)  the unit lanes whose bit is set in keep (8 bits), in
 //                           order, at p; returns the end of them; writes 16 bytes
-//                           (these three only at the levels of 16 lanes with a byte
+//                           (these two only at the levels of 16 lanes with a byte
 //                           shuffle, SSSE3 and NEON: AVX2 hands such steps to SSSE3)
+//   ZipLow/ZipHigh(a, b)    on units too
 //   EndWideCode()           before a call from AVX2 code into SSSE3's (nothing elsewhere)
 #ifndef QXJ_SIMD_VEC_H_
 #define QXJ_SIMD_VEC_H_

@@ -102,6 +102,8 @@ inline Mask8 NarrowMasks(Mask16 a, Mask16 b) { return {vcombine_u8(vmovn_u16(a.r
 inline void StoreLowBytes(unsigned char *p, Units v) { vst1_u8(p, vmovn_u16(v.r)); }
 inline Bytes ZipLow(Bytes a, Bytes b) { return {vzip1q_u8(a.r, b.r)}; }
 inline Bytes ZipHigh(Bytes a, Bytes b) { return {vzip2q_u8(a.r, b.r)}; }
+inline Units ZipLow(Units a, Units b) { return {vzip1q_u16(a.r, b.r)}; }
+inline Units ZipHigh(Units a, Units b) { return {vzip2q_u16(a.r, b.r)}; }
 inline Table16 LoadTable16(const unsigned char *table) { return {vld1q_u8(table)}; }
 template <int k>
 inline Bytes Prev(Bytes v, Bytes last) { return {vextq_u8(last.r, v.r, 16 - k)}; }
@@ -133,9 +135,6 @@ inline void LoadTriples(const unsigned char *p, Bytes &a, Bytes &b, Bytes &c) {
   a.r = v.val[0];
   b.r = v.val[1];
   c.r = v.val[2];
-}
-inline void StoreTriples(unsigned char *p, Bytes a, Bytes b, Bytes c) {
-  vst3q_u8(p, uint8x16x3_t{{a.r, b.r, c.r}});
 }
 // The byte controls doubled: unit lane j moves as its bytes 2j and 2j + 1.
 inline uint16_t *StorePackedUnits(Units v, uint32_t keep, uint16_t *p) {

@@ -194,6 +194,12 @@ inline Bytes ZipLow(Bytes a, Bytes b) {
 inline Bytes ZipHigh(Bytes a, Bytes b) {
   return {_mm256_permute2x128_si256(_mm256_unpacklo_epi8(a.r, b.r), _mm256_unpackhi_epi8(a.r, b.r), 0x31)};
 }
+inline Units ZipLow(Units a, Units b) {
+  return {_mm256_permute2x128_si256(_mm256_unpacklo_epi16(a.r, b.r), _mm256_unpackhi_epi16(a.r, b.r), 0x20)};
+}
+inline Units ZipHigh(Units a, Units b) {
+  return {_mm256_permute2x128_si256(_mm256_unpacklo_epi16(a.r, b.r), _mm256_unpackhi_epi16(a.r, b.r), 0x31)};
+}
 // Lanes k..31 of last:v, across the halves: `joined` holds last's upper half and v's lower.
 template <int k>
 inline Bytes Prev(Bytes v, Bytes last) {
@@ -248,6 +254,8 @@ inline void StoreLowBytes(unsigned char *p, Units v) {
 }
 inline Bytes ZipLow(Bytes a, Bytes b) { return {_mm_unpacklo_epi8(a.r, b.r)}; }
 inline Bytes ZipHigh(Bytes a, Bytes b) { return {_mm_unpackhi_epi8(a.r, b.r)}; }
+inline Units ZipLow(Units a, Units b) { return {_mm_unpacklo_epi16(a.r, b.r)}; }
+inline Units ZipHigh(Units a, Units b) { return {_mm_unpackhi_epi16(a.r, b.r)}; }
 #if defined(QXJ_VEC_FOR_SSSE3)
 template <int k>
 inline Bytes Prev(Bytes v, Bytes last) { return {_mm_alignr_epi8(v.r, last.r, 16 - k)}; }
@@ -268,20 +276,18 @@ inline Table16 LoadTable16(const unsigned char *table) {
 }
 inline Bytes Lookup16(Table16 t, Bytes i) { return {_mm_shuffle_epi8(t.r, i.r)}; }
 inline Bytes Shuffle(Bytes v, Bytes control) { return {_mm_shuffle_epi8(v.r, control.r)}; }
-// Every third byte of 48 gathered from the three blocks of 16 into one vector, or spread
-// back: one shuffle per block and vector, 0x80 clearing the lanes another block fills.
+// Every third byte of 48 gathered from the three blocks of 16 into one vector: one
+// shuffle per block and vector, 0x80 clearing the lanes another block fills.
 struct TripleControls {
   alignas(16) unsigned char gather[3][3][16];  // [vector][block][lane]
-  alignas(16) unsigned char spread[3][3][16];  // [block][vector][lane]
 };
 constexpr TripleControls MakeTripleControls() {
   TripleControls t{};
   for (int w = 0; w < 3; ++w) {
     for (int q = 0; q < 3; ++q) {
       for (int k = 0; k < 16; ++k) {
-        const int g = 3 * k + w, h = 16 * q + k;
+        const int g = 3 * k + w;
         t.gather[w][q][k] = static_cast<unsigned char>(g / 16 == q ? g % 16 : 0x80);
-        t.spread[q][w][k] = static_cast<unsigned char>(h % 3 == w ? h / 3 : 0x80);
       }
     }
   }
@@ -300,10 +306,6 @@ inline void LoadTriples(const unsigned char *p, Bytes &a, Bytes &b, Bytes &c) {
   a.r = TripleShuffles(blocks, kTripleControls.gather[0]);
   b.r = TripleShuffles(blocks, kTripleControls.gather[1]);
   c.r = TripleShuffles(blocks, kTripleControls.gather[2]);
-}
-inline void StoreTriples(unsigned char *p, Bytes a, Bytes b, Bytes c) {
-  const __m128i vectors[3] = {a.r, b.r, c.r};
-  for (int q = 0; q < 3; ++q) StoreBytes(p + 16 * q, {TripleShuffles(vectors, kTripleControls.spread[q])});
 }
 // The byte controls doubled: unit lane j moves as its bytes 2j and 2j + 1.
 inline uint16_t *StorePackedUnits(Units v, uint32_t keep, uint16_t *p) {
@@ -330,7 +332,6 @@ inline Bytes Prev(Bytes v, Bytes last) {
 // Declared only: the 16-lane steps that use them run at SSSE3 on x86 (AVX2 calls them
 // there), and SSE2 has no byte shuffle.
 void LoadTriples(const unsigned char *p, Bytes &a, Bytes &b, Bytes &c);
-void StoreTriples(unsigned char *p, Bytes a, Bytes b, Bytes c);
 uint16_t *StorePackedUnits(Units v, uint32_t keep, uint16_t *p);
 #endif
 
