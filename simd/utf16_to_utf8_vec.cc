@@ -52,10 +52,9 @@ alignas(16) constexpr unsigned char kDropFourth[16] = {0,  2,  3,  4,    6,    7
 QXJ_UTF_INLINE bool ThreeByteUnits(Units u, unsigned char *out) {
   const Units top = And(u, SplatUnits(0xF800));
   if (Any(Or(Eq(top, SplatUnits(0)), Eq(top, SplatUnits(0xD800))))) return false;
-  const Units six = SplatUnits(0x003F), marker = SplatUnits(0x0080);
+  const Units six = SplatUnits(0x003F);
   const Units lead = Or(ShiftRight<12>(u), SplatUnits(0x00E0));
-  const Units middle = Or(And(ShiftRight<6>(u), six), marker);
-  const Units tail = Or(middle, ShiftLeft<8>(Or(And(u, six), marker)));
+  const Units tail = Or(Or(And(ShiftRight<6>(u), six), ShiftLeft<8>(And(u, six))), SplatUnits(0x8080));
   const Bytes drop = LoadBytes(kDropFourth);
   StoreBytes(out, Shuffle(AsBytes(ZipLow(lead, tail)), drop));
   StoreBytes(out + 12, Shuffle(AsBytes(ZipHigh(lead, tail)), drop));
@@ -71,7 +70,7 @@ QXJ_UTF_INLINE bool OneTwoByteUnits(Units u, unsigned char *out, int64_t *o) {
   const Units lead = Or(ShiftRight<6>(u), SplatUnits(0x00C0));
   const Units cont = ShiftLeft<8>(Or(And(u, SplatUnits(0x003F)), SplatUnits(0x0080)));
   const Bytes lanes = AsBytes(Select(ascii, u, Or(lead, cont)));
-  const uint32_t keep = 0x5555u | (~Bits(Eq(lanes, SplatBytes(0))) & 0xAAAAu);
+  const uint32_t keep = 0x5555u | (~Bits(AsBytes(ascii)) & 0xAAAAu);
   unsigned char *const start = out + *o;
   *o += StorePacked(lanes, keep, start) - start;
   return true;

@@ -100,16 +100,15 @@ QXJ_UTF_INLINE bool OneTwoByteBlock(Bytes v, int64_t *i, uint16_t *out, int64_t 
                        &keep))
     return false;
   const Bytes next = Shuffle(v, LoadBytes(kNextByte));
-  for (int half = 0; half < 2; ++half) {
-    const Units w = AsUnits(half == 0 ? ZipLow(v, next) : ZipHigh(v, next));
+  const auto half = [&](Units w, uint32_t kept) {
     const Units two = Or(ShiftLeft<6>(And(w, SplatUnits(0x001F))),
                          And(ShiftRight<8>(w), SplatUnits(0x003F)));
     const Mask16 is_lead = Eq(And(w, SplatUnits(0x00C0)), SplatUnits(0x00C0));
     uint16_t *const start = out + *o;
-    *o += (
-        StorePackedUnits(Select(is_lead, two, And(w, SplatUnits(0x00FF))), (keep >> (8 * half)) & 0xFF,
-                         start) - start);
-  }
+    *o += StorePackedUnits(Select(is_lead, two, And(w, SplatUnits(0x00FF))), kept, start) - start;
+  };
+  half(AsUnits(ZipLow(v, next)), keep & 0xFF);
+  half(AsUnits(ZipHigh(v, next)), keep >> 8);
   *i += take;
   return true;
 }

@@ -30,7 +30,8 @@
 //   StoreLowBytes(p, u)     the low byte of each unit (units below 0x100), kBytes/2 bytes
 //   NarrowUnits(a, b)       the low bytes of a's units, then b's (units below 0x100)
 //   NarrowMasks(a, b)       a's lanes, then b's, as byte lanes
-//   AsUnits, AsBytes        the same bits read as the other lanes (little-endian)
+//   AsUnits, AsBytes        the same bits read as the other lanes (little-endian); AsBytes
+//                           of a Mask16 too, each lane's two bytes alike
 //   ShiftLeft<k>, ShiftRight<k> on units
 //   ZipLow/ZipHigh(a, b)    a0 b0 a1 b1 ... of the first / last kBytes/2 lanes
 //   kHasLookup16, LoadTable16(p), Lookup16(t, i)   lanes below 16 looked up in 16 bytes

@@ -70,6 +70,7 @@ template <int k>
 inline Units ShiftLeft(Units a) { return {vshlq_n_u16(a.r, k)}; }
 inline Units AsUnits(Bytes v) { return {vreinterpretq_u16_u8(v.r)}; }
 inline Bytes AsBytes(Units v) { return {vreinterpretq_u8_u16(v.r)}; }
+inline Mask8 AsBytes(Mask16 m) { return {vreinterpretq_u8_u16(m.r)}; }
 inline Bytes Keep(Mask8 m, Bytes v) { return {vandq_u8(m.r, v.r)}; }
 inline Bytes Drop(Mask8 m, Bytes v) { return {vbicq_u8(v.r, m.r)}; }
 inline Bytes Select(Mask8 m, Bytes yes, Bytes no) { return {vbslq_u8(m.r, yes.r, no.r)}; }

@@ -104,6 +104,7 @@ template <int k>
 inline Units ShiftLeft(Units a) { return {QXJ_VEC_OP(slli_epi16)(a.r, k)}; }
 inline Units AsUnits(Bytes v) { return {v.r}; }
 inline Bytes AsBytes(Units v) { return {v.r}; }
+inline Mask8 AsBytes(Mask16 m) { return {m.r}; }
 inline Bytes Keep(Mask8 m, Bytes v) { return {QXJ_VEC_SI(and)(m.r, v.r)}; }
 inline Bytes Drop(Mask8 m, Bytes v) { return {QXJ_VEC_SI(andnot)(m.r, v.r)}; }
 #if defined(QXJ_VEC_X86_256)
@@ -294,18 +295,18 @@ constexpr TripleControls MakeTripleControls() {
   return t;
 }
 inline constexpr TripleControls kTripleControls = MakeTripleControls();
-inline __m128i TripleShuffles(const __m128i from[3], const unsigned char (*controls)[16]) {
-  __m128i v = _mm_setzero_si128();
-  for (int i = 0; i < 3; ++i) {
-    v = _mm_or_si128(v, _mm_shuffle_epi8(from[i], _mm_load_si128(reinterpret_cast<const __m128i *>(controls[i]))));
-  }
-  return v;
+// Each control names lanes of one block only, so the three shuffles are or-ed.
+inline __m128i TripleShuffles(__m128i a, __m128i b, __m128i c, const unsigned char (*controls)[16]) {
+  const auto shuffle = [&](__m128i v, int q) {
+    return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i *>(controls[q])));
+  };
+  return _mm_or_si128(_mm_or_si128(shuffle(a, 0), shuffle(b, 1)), shuffle(c, 2));
 }
 inline void LoadTriples(const unsigned char *p, Bytes &a, Bytes &b, Bytes &c) {
-  const __m128i blocks[3] = {LoadBytes(p).r, LoadBytes(p + 16).r, LoadBytes(p + 32).r};
-  a.r = TripleShuffles(blocks, kTripleControls.gather[0]);
-  b.r = TripleShuffles(blocks, kTripleControls.gather[1]);
-  c.r = TripleShuffles(blocks, kTripleControls.gather[2]);
+  const __m128i x = LoadBytes(p).r, y = LoadBytes(p + 16).r, z = LoadBytes(p + 32).r;
+  a.r = TripleShuffles(x, y, z, kTripleControls.gather[0]);
+  b.r = TripleShuffles(x, y, z, kTripleControls.gather[1]);
+  c.r = TripleShuffles(x, y, z, kTripleControls.gather[2]);
 }
 // The byte controls doubled: unit lane j moves as its bytes 2j and 2j + 1.
 inline uint16_t *StorePackedUnits(Units v, uint32_t keep, uint16_t *p) {
