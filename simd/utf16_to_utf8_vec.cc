@@ -27,9 +27,11 @@ namespace {
 // As in utf8_to_utf16_vec.cc, the steps are forced inline.
 #define QXJ_UTF_INLINE inline __attribute__((always_inline))
 
-// Units at any address: loaded as bytes.
-QXJ_UTF_INLINE Units LoadUnitsAt(const uint16_t *p) {
-  return AsUnits(LoadBytes(reinterpret_cast<const unsigned char *>(p)));
+// The units at p, and the kBytes / 2 after them, at any address: loaded as bytes.
+QXJ_UTF_INLINE void LoadTwo(const uint16_t *p, Units &a, Units &b) {
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(p);
+  a = AsUnits(LoadBytes(bytes));
+  b = AsUnits(LoadBytes(bytes + kBytes));
 }
 
 // Sixteen units of U+0080..U+07FF to 32 bytes, or false.
@@ -86,7 +88,8 @@ QXJ_UTF_INLINE bool Steps16(const uint16_t *in, int32_t n, int64_t *at, unsigned
   int64_t o = *written;
   bool ok = true;
   while (n - i >= 16) {
-    const Units a = LoadUnitsAt(in + i), b = LoadUnitsAt(in + i + 8);
+    Units a, b;
+    LoadTwo(in + i, a, b);
     if (!AnySet(And(Or(a, b), SplatUnits(0xFF80)))) [[likely]] {
       StoreBytes(out + o, NarrowUnits(a, b));
       i += 16;
@@ -128,7 +131,8 @@ QXJ_UTF_INLINE int64_t Blocks(const uint16_t *in, int32_t n, unsigned char *out,
     if (!Steps16<false>(in, n, &i, out, &o)) return -1;
   } else {
     while (n - i >= kLanes) {
-      const Units a = LoadUnitsAt(in + i), b = LoadUnitsAt(in + i + kLanes / 2);
+      Units a, b;
+      LoadTwo(in + i, a, b);
       if (!AnySet(And(Or(a, b), SplatUnits(0xFF80)))) [[likely]] {
         StoreBytes(out + o, NarrowUnits(a, b));
         i += kLanes;
