@@ -139,8 +139,12 @@ QXJ_UTF_INLINE int64_t Blocks(const uint16_t *in, int32_t n, unsigned char *out,
         o += kLanes;
         continue;
       }
+      // Copies, so that the loop keeps its positions in registers.
+      int64_t at = i, written = o;
       EndWideCode();
-      if (!::qxj::QXJ_VEC_BLOCK16_NS::Utf16ToUtf8Run(in, n, &i, out, &o)) return -1;
+      if (!::qxj::QXJ_VEC_BLOCK16_NS::Utf16ToUtf8Run(in, n, &at, out, &written)) return -1;
+      i = at;
+      o = written;
     }
   }
   *done = i;
