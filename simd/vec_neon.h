@@ -130,7 +130,10 @@ inline void LoadPairs(const unsigned char *p, Bytes &even, Bytes &odd) {
   even.r = v.val[0];
   odd.r = v.val[1];
 }
-inline void StorePairs(unsigned char *p, Bytes a, Bytes b) { vst2q_u8(p, uint8x16x2_t{{a.r, b.r}}); }
+inline void StorePairs(unsigned char *p, Bytes a, Bytes b) {
+  const uint8x16x2_t v = {{a.r, b.r}};
+  vst2q_u8(p, v);
+}
 inline void LoadTriples(const unsigned char *p, Bytes &a, Bytes &b, Bytes &c) {
   const uint8x16x3_t v = vld3q_u8(p);
   a.r = v.val[0];
