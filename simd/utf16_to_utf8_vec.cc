@@ -27,7 +27,7 @@ namespace {
 // As in utf8_to_utf16_vec.cc, the steps are forced inline.
 #define QXJ_UTF_INLINE inline __attribute__((always_inline))
 
-// The units at p, and the kBytes / 2 after them, at any address: loaded as bytes.
+// The kBytes units at p (any address), half in each vector: loaded as bytes.
 QXJ_UTF_INLINE void LoadTwo(const uint16_t *p, Units &a, Units &b) {
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(p);
   a = AsUnits(LoadBytes(bytes));
