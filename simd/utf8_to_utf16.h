@@ -13,12 +13,24 @@
 #include <cstdint>
 
 #include "simd/level.h"
+#include "simd/vec_dispatch.h"
 
 namespace qxj {
 
 int32_t Utf8ToUtf16(const unsigned char *in, int32_t n, uint16_t *out);
 int32_t Utf8ToUtf16With(SimdLevel level, const unsigned char *in, int32_t n, uint16_t *out);
 int64_t Utf8ToUtf16Bound(int32_t n);
+
+// The vector form (utf8_to_utf16_vec.cc): blocks from the start of in, while whole ones
+// are left; returns the units written, or -1 for invalid input, and sets *done to where
+// the blocks stopped, at a character edge, for the plain loop to go on from.
+QXJ_VEC_DECLARE(int64_t Utf8ToUtf16Blocks(const unsigned char *in, int32_t n, uint16_t *out,
+                                          int64_t *done));
+// Its steps of sixteen bytes from in[*i] and out[*o] until a block of ASCII has passed or
+// fewer than sixteen bytes are left, advancing both; false for invalid input. AVX2 hands
+// the blocks that are not ASCII to these.
+QXJ_VEC_BLOCK16_DECLARE(bool Utf8ToUtf16Run(const unsigned char *in, int32_t n, int64_t *i,
+                                            uint16_t *out, int64_t *o));
 
 }  // namespace qxj
 

@@ -31,7 +31,8 @@
 //   StoreLowBytes(p, u)     the low byte of each unit (units below 0x100), kBytes/2 bytes
 //   NarrowUnits(a, b)       the low bytes of a's units, then b's (units below 0x100)
 //   NarrowMasks(a, b)       a's lanes, then b's, as byte lanes
-//   AsUnits, AsBytes        the same bits read as the other lanes (little-endian)
+//   AsUnits, AsBytes        the same bits read as the other lanes (little-endian); AsBytes
+//                           of a Mask16 too, each lane's two bytes alike
 //   ShiftLeft<k>, ShiftRight<k> on units
 //   ZipLow/ZipHigh(a, b)    a0 b0 a1 b1 ... of the first / last kBytes/2 lanes
 //   kHasLookup16, LoadTable16(p), Lookup16(t, i)   lanes below 16 looked up in 16 bytes
@@ -49,6 +50,18 @@
 //   StoreHalf(p, v, h)      the 16 lanes of half h at p
 //   CountBits(m)            the number of bits set in m (x86 processors of every level
 //                           here need not have POPCNT)
+//   All(m)                  every lane of m set; AnySet(u): a bit set in any unit
+//   Select(m, yes, no)      on units too; ShiftLeft<k> on bytes too (k from 1 to 7)
+//   LoadPairs(p, even, odd) 2 kBytes bytes at p: the even-numbered ones, the odd ones
+//   StorePairs(p, a, b)     a0 b0 a1 b1 ... at p, 2 kBytes bytes
+//   LoadTriples(p, a, b, c) 48 bytes at p: bytes 0, 3, 6 ... in a, 1, 4 ... in b, 2, 5
+//                           ... in c
+//   StorePackedUnits(u, keep, p)  the unit lanes whose bit is set in keep (8 bits), in
+//                           order, at p; returns the end of them; writes 16 bytes
+//                           (these two only at the levels of 16 lanes with a byte
+//                           shuffle, SSSE3 and NEON: AVX2 hands such steps to SSSE3)
+//   ZipLow/ZipHigh(a, b)    on units too
+//   EndWideCode()           before a call from AVX2 code into SSSE3's (nothing elsewhere)
 #ifndef QXJ_SIMD_VEC_H_
 #define QXJ_SIMD_VEC_H_
 

@@ -12,7 +12,8 @@
 //   QXJ_VEC_BLOCK16_DECLARE(...), QXJ_VEC_BLOCK16_CASES(...)
 //       the same for a step over one 16-byte block that needs byte shuffles: SSSE3's
 //       form serves AVX2 as well, NEON has its own, and SSE2 and kPlain take the
-//       default; HasBlock16Form(level) tells whether the level has such a form;
+//       default; HasBlock16Form(level) tells whether the level has such a form, and
+//       QXJ_VEC_BLOCK16_NS names the namespace of the forms (for AVX2 code to call);
 //   SixteenLaneLevel(level), BlocksThenSixteenLanes(level, n, blocks)
 //       the level to finish with where a kernel's blocks leave too much of a short
 //       input to its plain loop at AVX2, and the two passes run one after the other.
@@ -63,6 +64,7 @@ int64_t BlocksThenSixteenLanes(SimdLevel level, int32_t n, Blocks blocks) {
   case ::qxj::SimdLevel::kSsse3:  \
   case ::qxj::SimdLevel::kAvx2:
 #define QXJ_VEC_BLOCK16_CASES(...) QXJ_VEC_BLOCK16_LEVELS return vec_ssse3::__VA_ARGS__;
+#define QXJ_VEC_BLOCK16_NS vec_ssse3
 #elif !defined(QXJ_PLAIN_ONLY) && defined(__GNUC__) && defined(__aarch64__) && \
     !defined(__AARCH64EB__)
 #define QXJ_VEC_DECLARE(...)          \
@@ -73,6 +75,7 @@ int64_t BlocksThenSixteenLanes(SimdLevel level, int32_t n, Blocks blocks) {
 #define QXJ_VEC_BLOCK16_DECLARE(...) QXJ_VEC_DECLARE(__VA_ARGS__)
 #define QXJ_VEC_BLOCK16_LEVELS case ::qxj::SimdLevel::kNeon:
 #define QXJ_VEC_BLOCK16_CASES(...) QXJ_VEC_CASES(__VA_ARGS__)
+#define QXJ_VEC_BLOCK16_NS vec_neon
 #else
 #define QXJ_VEC_DECLARE(...) static_assert(true)
 #define QXJ_VEC_CASES(...)

@@ -70,6 +70,7 @@ template <int k>
 inline Units ShiftLeft(Units a) { return {vshlq_n_u16(a.r, k)}; }
 inline Units AsUnits(Bytes v) { return {vreinterpretq_u16_u8(v.r)}; }
 inline Bytes AsBytes(Units v) { return {vreinterpretq_u8_u16(v.r)}; }
+inline Mask8 AsBytes(Mask16 m) { return {vreinterpretq_u8_u16(m.r)}; }
 inline Bytes Keep(Mask8 m, Bytes v) { return {vandq_u8(m.r, v.r)}; }
 inline Bytes Drop(Mask8 m, Bytes v) { return {vbicq_u8(v.r, m.r)}; }
 inline Bytes Select(Mask8 m, Bytes yes, Bytes no) { return {vbslq_u8(m.r, yes.r, no.r)}; }
@@ -87,6 +88,13 @@ inline uint32_t Bits(Mask16 m) {
 inline bool Any(Mask8 m) { return vmaxvq_u8(m.r) != 0; }
 inline bool Any(Mask16 m) { return vmaxvq_u16(m.r) != 0; }
 inline bool AnyHighBit(Bytes v) { return vmaxvq_u8(v.r) >= 0x80; }
+inline bool All(Mask8 m) { return vminvq_u8(m.r) == 0xFF; }
+inline bool All(Mask16 m) { return vminvq_u16(m.r) == 0xFFFF; }
+inline bool AnySet(Units v) { return vmaxvq_u16(v.r) != 0; }
+inline Units Select(Mask16 m, Units yes, Units no) { return {vbslq_u16(m.r, yes.r, no.r)}; }
+template <int k>
+inline Bytes ShiftLeft(Bytes a) { return {vshlq_n_u8(a.r, k)}; }
+inline void EndWideCode() {}
 
 inline Units WidenLow(Bytes v) { return {vmovl_u8(vget_low_u8(v.r))}; }
 inline Units WidenHigh(Bytes v) { return {vmovl_high_u8(v.r)}; }
@@ -95,6 +103,8 @@ inline Mask8 NarrowMasks(Mask16 a, Mask16 b) { return {vcombine_u8(vmovn_u16(a.r
 inline void StoreLowBytes(unsigned char *p, Units v) { vst1_u8(p, vmovn_u16(v.r)); }
 inline Bytes ZipLow(Bytes a, Bytes b) { return {vzip1q_u8(a.r, b.r)}; }
 inline Bytes ZipHigh(Bytes a, Bytes b) { return {vzip2q_u8(a.r, b.r)}; }
+inline Units ZipLow(Units a, Units b) { return {vzip1q_u16(a.r, b.r)}; }
+inline Units ZipHigh(Units a, Units b) { return {vzip2q_u16(a.r, b.r)}; }
 inline Table16 LoadTable16(const unsigned char *table) { return {vld1q_u8(table)}; }
 template <int k>
 inline Bytes Prev(Bytes v, Bytes last) { return {vextq_u8(last.r, v.r, 16 - k)}; }
@@ -115,6 +125,29 @@ inline Bytes Shuffle(Bytes v, Bytes control) { return {vqtbl1q_u8(v.r, control.r
 inline Bytes LoadHalves(const unsigned char *p, const unsigned char *) { return LoadBytes(p); }
 inline void StoreHalf(unsigned char *p, Bytes v, int) { StoreBytes(p, v); }
 inline int CountBits(uint32_t m) { return __builtin_popcount(m); }
+inline void LoadPairs(const unsigned char *p, Bytes &even, Bytes &odd) {
+  const uint8x16x2_t v = vld2q_u8(p);
+  even.r = v.val[0];
+  odd.r = v.val[1];
+}
+inline void StorePairs(unsigned char *p, Bytes a, Bytes b) {
+  const uint8x16x2_t v = {{a.r, b.r}};
+  vst2q_u8(p, v);
+}
+inline void LoadTriples(const unsigned char *p, Bytes &a, Bytes &b, Bytes &c) {
+  const uint8x16x3_t v = vld3q_u8(p);
+  a.r = v.val[0];
+  b.r = v.val[1];
+  c.r = v.val[2];
+}
+// The byte controls doubled: unit lane j moves as its bytes 2j and 2j + 1.
+inline uint16_t *StorePackedUnits(Units v, uint32_t keep, uint16_t *p) {
+  const uint8x8_t c = vcreate_u8(kPackControls.shuffle[keep]);
+  const uint8x8_t low = vadd_u8(c, c), high = vadd_u8(low, vdup_n_u8(1));
+  const uint8x16_t control = vcombine_u8(vzip1_u8(low, high), vzip2_u8(low, high));
+  StoreUnits(p, {vreinterpretq_u16_u8(vqtbl1q_u8(vreinterpretq_u8_u16(v.r), control))});
+  return p + kPackControls.count[keep];
+}
 inline void TransposeQuads(Bytes &a, Bytes &b, Bytes &c, Bytes &d) {
   const uint32x4_t a32 = vreinterpretq_u32_u8(a.r), b32 = vreinterpretq_u32_u8(b.r);
   const uint32x4_t c32 = vreinterpretq_u32_u8(c.r), d32 = vreinterpretq_u32_u8(d.r);

@@ -104,6 +104,7 @@ template <int k>
 inline Units ShiftLeft(Units a) { return {QXJ_VEC_OP(slli_epi16)(a.r, k)}; }
 inline Units AsUnits(Bytes v) { return {v.r}; }
 inline Bytes AsBytes(Units v) { return {v.r}; }
+inline Mask8 AsBytes(Mask16 m) { return {m.r}; }
 inline Bytes Keep(Mask8 m, Bytes v) { return {QXJ_VEC_SI(and)(m.r, v.r)}; }
 inline Bytes Drop(Mask8 m, Bytes v) { return {QXJ_VEC_SI(andnot)(m.r, v.r)}; }
 #if defined(QXJ_VEC_X86_256)
@@ -150,6 +151,30 @@ inline uint32_t Bits(Mask16 m) {
 template <class M>
 inline bool Any(M m) { return QXJ_VEC_OP(movemask_epi8)(m.r) != 0; }
 inline bool AnyHighBit(Bytes v) { return QXJ_VEC_OP(movemask_epi8)(v.r) != 0; }
+template <class M>
+inline bool All(M m) {
+  return static_cast<uint32_t>(QXJ_VEC_OP(movemask_epi8)(m.r)) == (kBytes == 32 ? ~0u : 0xFFFFu);
+}
+#if defined(QXJ_VEC_X86_256)
+inline bool AnySet(Units v) { return !_mm256_testz_si256(v.r, v.r); }
+#else
+inline bool AnySet(Units v) { return !All(Mask16{_mm_cmpeq_epi8(v.r, _mm_setzero_si128())}); }
+#endif
+// A unit mask's lanes are all-ones or zero in both bytes, so the byte blend serves.
+inline Units Select(Mask16 m, Units yes, Units no) {
+  return AsUnits(Select(Mask8{m.r}, AsBytes(yes), AsBytes(no)));
+}
+template <int k>
+inline Bytes ShiftLeft(Bytes a) {
+  return And(Bytes{QXJ_VEC_OP(slli_epi16)(a.r, k)}, SplatBytes(static_cast<unsigned char>(0xFF << k)));
+}
+// Before a call into a level of 16 lanes: SSE code after 256-bit work runs slowly until
+// the upper halves are cleared, and the compiler does not always clear them.
+#if defined(QXJ_VEC_X86_256)
+inline void EndWideCode() { _mm256_zeroupper(); }
+#else
+inline void EndWideCode() {}
+#endif
 
 #if defined(QXJ_VEC_X86_256)
 inline Units WidenLow(Bytes v) { return {_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v.r))}; }
@@ -169,6 +194,12 @@ inline Bytes ZipLow(Bytes a, Bytes b) {
 }
 inline Bytes ZipHigh(Bytes a, Bytes b) {
   return {_mm256_permute2x128_si256(_mm256_unpacklo_epi8(a.r, b.r), _mm256_unpackhi_epi8(a.r, b.r), 0x31)};
+}
+inline Units ZipLow(Units a, Units b) {
+  return {_mm256_permute2x128_si256(_mm256_unpacklo_epi16(a.r, b.r), _mm256_unpackhi_epi16(a.r, b.r), 0x20)};
+}
+inline Units ZipHigh(Units a, Units b) {
+  return {_mm256_permute2x128_si256(_mm256_unpacklo_epi16(a.r, b.r), _mm256_unpackhi_epi16(a.r, b.r), 0x31)};
 }
 // Lanes k..31 of last:v, across the halves: `joined` holds last's upper half and v's lower.
 template <int k>
@@ -224,6 +255,8 @@ inline void StoreLowBytes(unsigned char *p, Units v) {
 }
 inline Bytes ZipLow(Bytes a, Bytes b) { return {_mm_unpacklo_epi8(a.r, b.r)}; }
 inline Bytes ZipHigh(Bytes a, Bytes b) { return {_mm_unpackhi_epi8(a.r, b.r)}; }
+inline Units ZipLow(Units a, Units b) { return {_mm_unpacklo_epi16(a.r, b.r)}; }
+inline Units ZipHigh(Units a, Units b) { return {_mm_unpackhi_epi16(a.r, b.r)}; }
 #if defined(QXJ_VEC_FOR_SSSE3)
 template <int k>
 inline Bytes Prev(Bytes v, Bytes last) { return {_mm_alignr_epi8(v.r, last.r, 16 - k)}; }
@@ -244,6 +277,45 @@ inline Table16 LoadTable16(const unsigned char *table) {
 }
 inline Bytes Lookup16(Table16 t, Bytes i) { return {_mm_shuffle_epi8(t.r, i.r)}; }
 inline Bytes Shuffle(Bytes v, Bytes control) { return {_mm_shuffle_epi8(v.r, control.r)}; }
+// Every third byte of 48 gathered from the three blocks of 16 into one vector: one
+// shuffle per block and vector, 0x80 clearing the lanes another block fills.
+struct TripleControls {
+  alignas(16) unsigned char gather[3][3][16];  // [vector][block][lane]
+};
+constexpr TripleControls MakeTripleControls() {
+  TripleControls t{};
+  for (int w = 0; w < 3; ++w) {
+    for (int q = 0; q < 3; ++q) {
+      for (int k = 0; k < 16; ++k) {
+        const int g = 3 * k + w;
+        t.gather[w][q][k] = static_cast<unsigned char>(g / 16 == q ? g % 16 : 0x80);
+      }
+    }
+  }
+  return t;
+}
+inline constexpr TripleControls kTripleControls = MakeTripleControls();
+// Each control names lanes of one block only, so the three shuffles are or-ed.
+inline __m128i TripleShuffles(__m128i a, __m128i b, __m128i c, const unsigned char (*controls)[16]) {
+  const auto shuffle = [&](__m128i v, int q) {
+    return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i *>(controls[q])));
+  };
+  return _mm_or_si128(_mm_or_si128(shuffle(a, 0), shuffle(b, 1)), shuffle(c, 2));
+}
+inline void LoadTriples(const unsigned char *p, Bytes &a, Bytes &b, Bytes &c) {
+  const __m128i x = LoadBytes(p).r, y = LoadBytes(p + 16).r, z = LoadBytes(p + 32).r;
+  a.r = TripleShuffles(x, y, z, kTripleControls.gather[0]);
+  b.r = TripleShuffles(x, y, z, kTripleControls.gather[1]);
+  c.r = TripleShuffles(x, y, z, kTripleControls.gather[2]);
+}
+// The byte controls doubled: unit lane j moves as its bytes 2j and 2j + 1.
+inline uint16_t *StorePackedUnits(Units v, uint32_t keep, uint16_t *p) {
+  const __m128i c = _mm_set_epi64x(0, static_cast<long long>(kPackControls.shuffle[keep]));
+  const __m128i twice = _mm_add_epi8(c, c);
+  const __m128i control = _mm_unpacklo_epi8(twice, _mm_add_epi8(twice, _mm_set1_epi8(1)));
+  StoreUnits(p, {_mm_shuffle_epi8(v.r, control)});
+  return p + kPackControls.count[keep];
+}
 #else
 // Declared only, for `if constexpr (kHasLookup16)` branches: SSE2 has no byte shuffle,
 // and a call outside such a branch fails to link.
@@ -257,6 +329,24 @@ inline Bytes Prev(Bytes v, Bytes last) {
 }
 #endif
 #endif
+#if !defined(QXJ_VEC_FOR_SSSE3)
+// Declared only: the 16-lane steps that use them run at SSSE3 on x86 (AVX2 calls them
+// there), and SSE2 has no byte shuffle.
+void LoadTriples(const unsigned char *p, Bytes &a, Bytes &b, Bytes &c);
+uint16_t *StorePackedUnits(Units v, uint32_t keep, uint16_t *p);
+#endif
+
+// Packing keeps the low bytes of the units, or after a shift their high bytes.
+inline void LoadPairs(const unsigned char *p, Bytes &even, Bytes &odd) {
+  const Units a = AsUnits(LoadBytes(p)), b = AsUnits(LoadBytes(p + kBytes));
+  const Units low = SplatUnits(0x00FF);
+  even = NarrowUnits(And(a, low), And(b, low));
+  odd = NarrowUnits(ShiftRight<8>(a), ShiftRight<8>(b));
+}
+inline void StorePairs(unsigned char *p, Bytes a, Bytes b) {
+  StoreBytes(p, ZipLow(a, b));
+  StoreBytes(p + kBytes, ZipHigh(a, b));
+}
 
 }  // namespace QXJ_VEC_NS
 }  // namespace qxj

@@ -6,9 +6,6 @@ takes every kernel's plain loop, so the plugin then runs none.
 A function may hold vector instructions when it is
   - in a level's namespace, qxj::vec_sse2, vec_ssse3, vec_avx2 or vec_neon (the kernels
     written over simd/vec.h, compiled once per level);
-  - one of the kernels still written by hand per level, in a file of HAND_WRITTEN below;
-    the list shrinks as they move onto the vector layer, and a file whose functions
-    no longer hold any is reported, so that its entry is removed;
   - not the plugin's code: no compile unit of the build covers it (the pieces of the
     static C++ runtime and of libgcc that the link takes in).
 A vector instruction works on lanes: packed arithmetic, logic, comparison, shuffles,
@@ -33,16 +30,6 @@ import collections
 import re
 import subprocess
 import sys
-
-# The kernels still written by hand, one form per level, in these files. A function of
-# theirs may hold vector instructions when its name carries its level (EncodeSsse3From,
-# HtmlNeonBlocks), or when it is a `...With` function that picks the level: the
-# baseline form (SSE2, NEON) may be inlined there.
-HAND_WRITTEN = [
-    "simd/utf16_to_utf8.cc",
-    "simd/utf8_to_utf16.cc",
-]
-HAND_WRITTEN_NAME = re.compile(r"Sse2|Ssse3|Avx2|Neon|With$")
 
 LEVEL_NAMESPACE = re.compile(r"(^|[\s<(,])qxj::vec_(sse2|ssse3|avx2|neon)::")
 
@@ -143,25 +130,6 @@ def unit_of(ranges, starts, address):
     return None
 
 
-def simple_name(function):
-    """The unqualified name of a demangled function: `Foo` of
-    `long qxj::(anonymous namespace)::Foo<int (*)(int)>(char const*) [clone .part.0]`."""
-    text = function.replace("(anonymous namespace)::", "")
-    depth = 0
-    for i, ch in enumerate(text):
-        if ch == "<":
-            depth += 1
-        elif ch == ">":
-            depth -= 1
-        elif ch == "(" and depth == 0 and i > 0:
-            text = text[:i]
-            break
-    text = re.sub(r"<[^<>]*>", "", text)
-    while "<" in text:
-        text = re.sub(r"<[^<>]*>", "", text)
-    return text.split(" ")[-1].split("::")[-1]
-
-
 def vector_functions(tool, path):
     """(family, {function: (address, Counter of vector mnemonics)})."""
     text = run(tool, ["-d", "-C", "--no-show-raw-insn"], path)
@@ -195,21 +163,15 @@ def main():
         return 1
     ranges = compile_units(args.objdump, args.library)
     starts = [r[0] for r in ranges]
-    hand_written = [] if args.plain_only else HAND_WRITTEN
 
     problems = []
     counts = collections.Counter()
-    used = set()
     for function, (address, mnemonics) in sorted(found.items()):
         unit = unit_of(ranges, starts, address)
-        source = next((f for f in hand_written if unit and unit.endswith("/" + f)), None)
         if unit is None:
             kind = "runtime"
         elif LEVEL_NAMESPACE.search(function) and not args.plain_only:
             kind = "layer"
-        elif source and HAND_WRITTEN_NAME.search(simple_name(function)):
-            kind = "hand-written"
-            used.add(source)
         else:
             kind = "problem"
             top = ", ".join(f"{m} {n}" for m, n in mnemonics.most_common(4))
@@ -219,16 +181,13 @@ def main():
         counts[kind] += 1
         if args.list:
             print(f"{kind:12} {sum(mnemonics.values()):5} {unit or '-'}: {function}")
-    for source in sorted(set(hand_written) - used):
-        problems.append(f"{source}: no listed function holds vector instructions any more: "
-                        f"remove it from HAND_WRITTEN")
     if not any(unit_of(ranges, starts, a) for _, (a, _) in found.items()) and not ranges:
         problems.append("no compile unit ranges: the library needs debug information")
 
     for problem in problems:
         print(f"{args.library}: {problem}")
     print(f"{args.library}: functions with vector instructions: {counts['layer']} in the "
-          f"levels' namespaces, {counts['hand-written']} hand-written kernels, "
+          f"levels' namespaces, "
           f"{counts['runtime']} of the static runtime, {counts['problem']} elsewhere")
     return 1 if problems else 0
 

@@ -192,8 +192,11 @@ bool EveryLevelGives16(const std::string &units, const std::string &want,
 }
 
 // Ill-formed UTF-8 of each kind: overlong, surrogate, beyond U+10FFFF, bytes that start
-// nothing, stray continuations, a lead without its continuations.
+// nothing, stray continuations, a lead without its continuations, and a longer lead
+// cut short where the text's own characters are as long (a block of two- or three-byte
+// characters that checks only the shape of its bytes takes it for one of them).
 const char *const kBadUtf8[] = {
+    "\xE0\xA0", "\xE2\x82", "\xF0\x9F", "\xF1\x80\x80",
     "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF",
     "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF7\xBF\xBF\xBF",
     "\xF8\x88\x80\x80\x80", "\xFC\x84\x80\x80\x80\x80", "\xFE", "\xFF", "\x80", "\xBF",
