@@ -80,7 +80,9 @@ void SetHandleSize(Handle h, int32_t size) {
     block->memory = memory;
     block->reserved = reserve;
   }
-  if (size > block->size) std::memset(block->memory + block->size, 0, size - block->size);
+  // Only a handle of the owner's is left uncleared: its owner reads what it wrote.
+  if (size > block->size && !block->embedded)
+    std::memset(block->memory + block->size, 0, size - block->size);
   block->size = size;
 }
 
