@@ -23,7 +23,7 @@ REALstring Bitwise(REALstring a, REALstring b, qxj::BitwiseOp op) {
   // first: at large sizes that would cost as much as the combination.
   const int64_t size = qxj::CombineBytesBound(la) + qxj::kBitwiseSpareBytes;
   if (size > qxj::kMaxAllocation) return nullptr;
-  qxj::ScratchBuffer out(size, qxj::ScratchBuffer::kUninitialized);
+  qxj::SmallScratchBuffer out(size, qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   qxj::CombineBytes(op, va.data(), la, vb.data(), vb.length(), out.data());
   return qxj::BuildHostString(out.data(), la, kEncodingRawBytes);

@@ -18,7 +18,7 @@ REALstring ConcatBinaryStringsQXJ(REALstring a, REALstring b, REALstring c, REAL
   for (const rbData &v : views) total += v.length();
   if (total > kMaxConcatLength) return nullptr;
   // Every byte handed to the host is copied in below, so the zero-fill can go.
-  ScratchBuffer scratch(total + kConcatSlack, ScratchBuffer::kUninitialized);
+  SmallScratchBuffer scratch(total + kConcatSlack, ScratchBuffer::kUninitialized);
   if (!scratch.ok()) return nullptr;
   unsigned char *out = scratch.data();
   for (const rbData &v : views) {

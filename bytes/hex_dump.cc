@@ -118,11 +118,11 @@ REALstring Hexstring(REALstring input, int32_t hexlen, int32_t linelen, REALstri
   const int64_t window_chars = (batch_lines < lines ? batch_lines : lines) * per_line;
   // One spare byte on each side: a window that starts or ends inside a byte gets that
   // byte's other digit written there.
-  qxj::ScratchBuffer window(window_chars + 2);
+  qxj::SmallScratchBuffer window(window_chars + 2);
   if (!window.ok()) return nullptr;
   unsigned char *const w = window.data() + 1;
 
-  qxj::ScratchBuffer out(out_size);
+  qxj::SmallScratchBuffer out(out_size);
   if (!out.ok()) return nullptr;
   unsigned char *p = out.data();
   for (int64_t c0 = 0; c0 < digits; c0 += window_chars) {

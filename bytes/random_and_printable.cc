@@ -20,7 +20,7 @@ REALstring RandomBytesStringQXJ(int32_t Length, unsigned char ASCII) {
   // A length the builder would refuse is refused before the buffer is allocated and
   // before the generator is seeded or advanced for nothing.
   if (Length < 1 || Length > qxj::kMaxStringLength) return nullptr;
-  qxj::ScratchBuffer buf(Length);
+  qxj::SmallScratchBuffer buf(Length);
   if (!buf.ok()) return nullptr;
   unsigned char *p = buf.data();
   qxj::CallGenerator generator;

@@ -50,7 +50,7 @@ int32_t ToCharset(const CharsetByteIndex &index, const unsigned char *utf8, int3
 template <class Unit>
 REALstring Encode(const CharsetByteIndex &index, const Unit *text, int32_t n, int32_t units) {
   if (units == 0 || 2 * static_cast<int64_t>(units) > kMaxAllocation) return nullptr;
-  ScratchBuffer out(n, ScratchBuffer::kUninitialized);
+  SmallScratchBuffer out(n, ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   return BuildHostString(out.data(), ToCharset(index, text, n, out.data()), kEncodingRawBytes);
 }
@@ -93,7 +93,7 @@ void WidenThrough(const CharsetTable &table, const unsigned char *bytes, int32_t
 REALstring DecodeToUTF8(const CharsetUtf8Table &table, const unsigned char *bytes, int32_t n,
                         bool *built) {
   *built = false;
-  ScratchBuffer out(CharsetToUtf8Bound(table, n), ScratchBuffer::kUninitialized);
+  SmallScratchBuffer out(CharsetToUtf8Bound(table, n), ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   return BuildUTF8Result(out.data(), CharsetToUtf8(table, bytes, n, out.data()), built);
 }
@@ -109,7 +109,7 @@ REALstring DecodingTo(REALstring s, const CharsetTable &table, const CharsetUtf8
     REALstring result = DecodeToUTF8(utf8, view.data(), n, &built);
     if (built) return result;
   }
-  ScratchBuffer out(size);
+  SmallScratchBuffer out(size);
   if (!out.ok()) return nullptr;
   uint16_t *units = out.as<uint16_t>();
   const unsigned char *bytes = view.data();

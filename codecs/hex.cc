@@ -26,7 +26,7 @@ REALstring DecodingToHex(REALstring s) {
   const int32_t n = text.ASCIILength();
   if (n < 2) return nullptr;
   const int32_t k = n / 2;
-  qxj::ScratchBuffer out(qxj::DecodeHexBound(k), qxj::ScratchBuffer::kUninitialized);
+  qxj::SmallScratchBuffer out(qxj::DecodeHexBound(k), qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   qxj::DecodeHex(reinterpret_cast<const unsigned char *>(text.ASCII()), k, out.data());
   return qxj::BuildHostString(out.data(), k, kEncodingRawBytes);

@@ -101,7 +101,7 @@ REALstring Encode(const Unit *in, int32_t n, int32_t units) {
 REALstring DecodeUtf8(const unsigned char *in, int32_t n, int32_t units, bool *done) {
   *done = false;
   if (qxj::Utf16ToUtf8Bound(units) > qxj::kMaxAllocation) return nullptr;
-  qxj::ScratchBuffer out(qxj::DecodedUtf8Bound(n), qxj::ScratchBuffer::kUninitialized);
+  qxj::SmallScratchBuffer out(qxj::DecodedUtf8Bound(n), qxj::ScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   const int64_t written = qxj::DecodeReferences(in, n, out.data());
   if (written < 1) return nullptr;
@@ -137,7 +137,7 @@ REALstring DecodingToHTML(REALstring s) {
       REALstring result = DecodeUtf8(stored, bytes, units, &done);
       if (done) return result;
     } else if ((units = text.UTF16Length()) >= 1) {
-      qxj::ScratchBuffer utf8(qxj::Utf16ToUtf8Bound(units), qxj::ScratchBuffer::kUninitialized);
+      qxj::SmallScratchBuffer utf8(qxj::Utf16ToUtf8Bound(units), qxj::ScratchBuffer::kUninitialized);
       bytes = utf8.ok() ? qxj::Utf16ToUtf8(text.UTF16(), units, utf8.data()) : -1;
       REALstring result = bytes >= 1 ? DecodeUtf8(utf8.data(), bytes, units, &done) : nullptr;
       if (done) return result;

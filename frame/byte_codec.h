@@ -1,8 +1,8 @@
 // The course the byte codec methods share: the stored bytes of the argument, a working
 // buffer of the kernel's output bound (not zero-filled: a kernel writes every byte it
-// counts), the kernel, and a result string of the bytes it wrote. Nil, an empty
-// argument, an input above `max_input`, a bound past the allocation limit and a failed
-// allocation all give nil before the kernel runs.
+// counts; in the call's own frame for a short text), the kernel, and a result string
+// of the bytes it wrote. Nil, an empty argument, an input above `max_input`, a bound
+// past the allocation limit and a failed allocation all give nil before the kernel runs.
 #ifndef QXJ_FRAME_BYTE_CODEC_H_
 #define QXJ_FRAME_BYTE_CODEC_H_
 
@@ -23,7 +23,7 @@ Result CodeViewBytes(const rbData &view, int64_t (*bound)(int32_t), int32_t max_
                      Kernel &&kernel, Finish &&finish) {
   const int32_t n = view.length();
   if (view.data() == nullptr || n <= 0 || n > max_input) return Result{};
-  ScratchBuffer out(bound(n), ScratchBuffer::kUninitialized);
+  SmallScratchBuffer out(bound(n), SmallScratchBuffer::kUninitialized);
   if (!out.ok()) return Result{};
   const int32_t m = kernel(view.data(), n, out.data());
   return finish(out.data(), m);

@@ -56,7 +56,8 @@ AsciiStringHandle::~AsciiStringHandle() { DisposeHandle(handle); }
 
 bool AsciiStringHandle::Create(int32_t initial_capacity, uint32_t result_encoding) {
   DisposeHandle(handle);
-  handle = initial_capacity >= 0 ? NewHandle(initial_capacity) : nullptr;
+  handle = initial_capacity >= 0 ? NewHandleIn(&block_, space_, kBufferInlineBytes, initial_capacity)
+                                 : nullptr;
   length = 0;
   capacity = handle != nullptr ? initial_capacity : 0;
   encoding = result_encoding;
@@ -74,7 +75,8 @@ UnicodeStringHandle::~UnicodeStringHandle() { DisposeHandle(handle); }
 
 bool UnicodeStringHandle::Create(int32_t initial_capacity) {
   DisposeHandle(handle);
-  handle = initial_capacity >= 0 ? NewHandle(initial_capacity) : nullptr;
+  handle = initial_capacity >= 0 ? NewHandleIn(&block_, space_, kBufferInlineBytes, initial_capacity)
+                                 : nullptr;
   length = 0;
   capacity = handle != nullptr ? initial_capacity : 0;
   return handle != nullptr;
@@ -85,7 +87,7 @@ REALstring UnicodeStringHandle::Finish() {
     // The units as UTF-8, written here: what the host's conversion would make of them,
     // unless they hold an unpaired surrogate, whose fate only the host decides. A text
     // too long for a string is nil either way; any other failure goes the host's way.
-    ScratchBuffer utf8(Utf16ToUtf8Bound(length), ScratchBuffer::kUninitialized);
+    SmallScratchBuffer utf8(Utf16ToUtf8Bound(length), SmallScratchBuffer::kUninitialized);
     if (utf8.ok()) {
       HLock(handle);
       const int32_t written =

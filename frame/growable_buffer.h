@@ -3,6 +3,8 @@
 // kBufferSlack bytes; a growth that would reach kBufferLimit (frame/limits.h), or that
 // fails, drops the buffer and everything in it, and later appends do nothing. Finish()
 // then gives nil, as it does for an empty buffer. A buffer not finished is disposed of by its destructor.
+// Its first kBufferInlineBytes live inside the buffer object, so that a short output
+// costs no allocation; growth past them moves the bytes to the heap like any growth.
 #ifndef QXJ_FRAME_GROWABLE_BUFFER_H_
 #define QXJ_FRAME_GROWABLE_BUFFER_H_
 
@@ -35,6 +37,10 @@ struct AsciiStringHandle {
   // the buffer is, or is now, dropped.
   bool Reserve(int64_t extra);
   char *data() const { return handle != nullptr ? *handle : nullptr; }
+
+ private:
+  HandleBlock block_;
+  alignas(16) char space_[kBufferInlineBytes];
 };
 
 struct UnicodeStringHandle {
@@ -50,6 +56,10 @@ struct UnicodeStringHandle {
   bool Create(int32_t initial_capacity);
   // The units written, as a UTF-8 string; nil when dropped or empty.
   REALstring Finish();
+
+ private:
+  HandleBlock block_;
+  alignas(16) char space_[kBufferInlineBytes];
 };
 
 // Appends n bytes; nothing when n <= 0.

@@ -12,16 +12,20 @@
 namespace qxj {
 namespace {
 
-struct HandleBlock {
-  char *memory;  // first, so that a Handle is the address of this field
-  int32_t size;
-  int64_t reserved;
-  int32_t locks;
-};
-
 HandleBlock *Block(Handle h) { return reinterpret_cast<HandleBlock *>(h); }
 
 constexpr int64_t kMaxHandleSize = kMaxAllocation;
+
+// Moves the memory to `reserve` bytes, keeping the first `keep`; null, with the
+// memory as it was, when none can be had. Memory in the owner's space is copied out,
+// never handed to the allocator.
+char *Relocate(HandleBlock *block, int64_t reserve, int64_t keep) {
+  if (block->memory != block->space)
+    return static_cast<char *>(std::realloc(block->memory, static_cast<size_t>(reserve)));
+  char *memory = static_cast<char *>(std::malloc(static_cast<size_t>(reserve)));
+  if (memory != nullptr && keep > 0) std::memcpy(memory, block->memory, static_cast<size_t>(keep));
+  return memory;
+}
 
 }  // namespace
 
@@ -38,6 +42,25 @@ Handle NewHandle(int32_t size) {
   block->size = size;
   block->reserved = reserve;
   block->locks = 0;
+  block->space = nullptr;
+  block->embedded = false;
+  return &block->memory;
+}
+
+Handle NewHandleIn(HandleBlock *block, char *space, int32_t space_size, int32_t size) {
+  if (size < 0) return nullptr;
+  block->space = space;
+  block->embedded = true;
+  block->locks = 0;
+  if (size <= space_size && space != nullptr) {
+    block->memory = space;
+    block->reserved = space_size;
+  } else {
+    block->memory = static_cast<char *>(std::malloc(static_cast<size_t>(size)));
+    if (block->memory == nullptr) return nullptr;
+    block->reserved = size;
+  }
+  block->size = size;
   return &block->memory;
 }
 
@@ -48,16 +71,18 @@ void SetHandleSize(Handle h, int32_t size) {
     int64_t reserve = block->reserved * 2;
     if (reserve < size) reserve = size;
     if (reserve > kMaxHandleSize) reserve = kMaxHandleSize;
-    char *memory = static_cast<char *>(std::realloc(block->memory, static_cast<size_t>(reserve)));
+    char *memory = Relocate(block, reserve, block->size);
     if (memory == nullptr && reserve > size) {
       reserve = size;
-      memory = static_cast<char *>(std::realloc(block->memory, static_cast<size_t>(reserve)));
+      memory = Relocate(block, reserve, block->size);
     }
     if (memory == nullptr) return;
     block->memory = memory;
     block->reserved = reserve;
   }
-  if (size > block->size) std::memset(block->memory + block->size, 0, size - block->size);
+  // Only a handle of the owner's is left uncleared: its owner reads what it wrote.
+  if (size > block->size && !block->embedded)
+    std::memset(block->memory + block->size, 0, size - block->size);
   block->size = size;
 }
 
@@ -75,8 +100,9 @@ void HUnlock(Handle h) {
 
 void DisposeHandle(Handle h) {
   if (h == nullptr) return;
-  std::free(Block(h)->memory);
-  std::free(Block(h));
+  HandleBlock *block = Block(h);
+  if (block->memory != block->space) std::free(block->memory);
+  if (!block->embedded) std::free(block);
 }
 
 }  // namespace qxj

@@ -33,6 +33,15 @@ constexpr int64_t kUnitAppendReserve = 10;
 // a few bytes at a time are resized seldom.
 constexpr int32_t kBufferSlack = 4096;
 
+// Working memory a call keeps inside its own frame rather than on the heap: most
+// calls are on short texts, where an allocation and its release cost more than the
+// work. A few KiB hold the output of any codec for a text of a few hundred bytes and
+// keep a call's frame well within the smallest thread stacks a host runs methods on.
+constexpr int64_t kSmallScratchBytes = 4096;
+// The growable buffers' first storage, inside the buffer object: the HTML codecs'
+// starting capacity for a text of about a thousand units.
+constexpr int32_t kBufferInlineBytes = 6144;
+
 // The HTML codecs start at two bytes per input unit plus this: enough for any decoding
 // and for the encoding of mostly ASCII text, so most calls never resize.
 constexpr int64_t kHTMLInitialSlack = 4096;

@@ -108,31 +108,44 @@ void *NewBlock(int64_t size) {
 }
 
 // `bytes` bytes of `data` followed by 4 zero bytes (a terminator for every form but
-// UTF-32), in a block the caller frees; null when memory runs out.
-void *TerminatedCopy(const void *data, int64_t bytes) {
-  unsigned char *copy = static_cast<unsigned char *>(NewBlock(bytes + 4));
-  if (copy == nullptr) return nullptr;
+// UTF-32), at `into`, which has room for them.
+void TerminatedCopy(void *into, const void *data, int64_t bytes) {
+  unsigned char *copy = static_cast<unsigned char *>(into);
   std::memcpy(copy, data, static_cast<size_t>(bytes));
   std::memset(copy + bytes, 0, 4);
-  return copy;
 }
 
-// The UTF-8 form of `units` UTF-16 units at `data`, followed by 4 zero bytes, in a
-// block the caller frees; null, with nothing held, when a unit is an unpaired
-// surrogate or memory runs out. *written is the form's length in bytes.
-char *Utf8CopyOfUnits(const unsigned char *data, int32_t units, int32_t *written) {
-  unsigned char *bytes = static_cast<unsigned char *>(NewBlock(Utf16ToUtf8Bound(units) + 4));
-  if (bytes == nullptr) return nullptr;
-  *written = Utf16ToUtf8(reinterpret_cast<const uint16_t *>(data), units, bytes);
-  if (*written < 0) {
-    std::free(bytes);
-    return nullptr;
-  }
-  std::memset(bytes + *written, 0, 4);
-  return reinterpret_cast<char *>(bytes);
+// Room Utf8OfUnits needs for `units` units.
+int64_t Utf8OfUnitsBound(int32_t units) { return Utf16ToUtf8Bound(units) + 4; }
+
+// The UTF-8 form of `units` UTF-16 units at `data`, followed by 4 zero bytes, at
+// `into`; its length in bytes, or -1 when a unit is an unpaired surrogate.
+int32_t Utf8OfUnits(const unsigned char *data, int32_t units, void *into) {
+  unsigned char *bytes = static_cast<unsigned char *>(into);
+  const int32_t written = Utf16ToUtf8(reinterpret_cast<const uint16_t *>(data), units, bytes);
+  if (written >= 0) std::memset(bytes + written, 0, 4);
+  return written;
 }
 
 }  // namespace
+
+void *rbText::NewFormBlock(int64_t size, Hold *hold) {
+  if (!inline_bytes_taken_ && size <= kInlineBytes) {
+    inline_bytes_taken_ = true;
+    return inline_bytes_;
+  }
+  hold->block = NewBlock(size);
+  return hold->block;
+}
+
+void rbText::DropFormBlock(void *block, Hold *hold) {
+  if (block == inline_bytes_) {
+    inline_bytes_taken_ = false;
+    return;
+  }
+  std::free(block);
+  hold->block = nullptr;
+}
 
 rbText::rbText(REALstring s)
     : base_(nullptr),
@@ -188,6 +201,7 @@ rbText::~rbText() {
   utf32_ = {EmptyBufferUInt32, length, {}};
   stored_utf8_ = {nullptr, -1, {}};
   stored_units_ = 0;
+  inline_bytes_taken_ = false;
 }
 
 void rbText::Fetch(uint32_t encoding, Hold *hold, const char **data, int32_t *bytes) {
@@ -214,13 +228,13 @@ void rbText::FetchBytes(uint32_t encoding, Form<char> *form) {
   const int32_t n = form->length;
   if (n == 0 || form->data[n] == 0) return;
   // The host's text is not followed by a zero: give the form its own terminated copy.
-  char *copy = static_cast<char *>(TerminatedCopy(form->data, n));
+  char *copy = static_cast<char *>(NewFormBlock(static_cast<int64_t>(n) + 4, &form->hold));
   if (copy == nullptr) {
     form->data = EmptyBytes();
     form->length = 0;
     return;
   }
-  form->hold.block = copy;
+  TerminatedCopy(copy, form->data, n);
   form->data = copy;
 }
 
@@ -241,24 +255,23 @@ bool rbText::MadeASCIIFromStored() {
       ascii_.length = n;
       return true;
     }
-    char *copy = static_cast<char *>(TerminatedCopy(stored.data(), n));
+    char *copy = static_cast<char *>(NewFormBlock(static_cast<int64_t>(n) + 4, &ascii_.hold));
     if (copy == nullptr) return false;
-    ascii_.hold.block = copy;
+    TerminatedCopy(copy, stored.data(), n);
     ascii_.data = copy;
     ascii_.length = n;
     return true;
   }
   if (n % 2 != 0) return false;
   const int32_t units = n / 2;
-  int32_t written = 0;
-  char *bytes = Utf8CopyOfUnits(stored.data(), units, &written);
+  char *bytes = static_cast<char *>(NewFormBlock(Utf8OfUnitsBound(units), &ascii_.hold));
   if (bytes == nullptr) return false;
+  const int32_t written = Utf8OfUnits(stored.data(), units, bytes);
   // One byte per unit: every unit was ASCII.
   if (written != units) {
-    std::free(bytes);
+    DropFormBlock(bytes, &ascii_.hold);
     return false;
   }
-  ascii_.hold.block = bytes;
   ascii_.data = bytes;
   ascii_.length = written;
   return true;
@@ -274,10 +287,13 @@ bool rbText::MadeUTF8FromStored() {
   uint16_t first;
   std::memcpy(&first, stored.data(), 2);
   if (IsByteOrderMark(first)) return false;
-  int32_t written = 0;
-  char *bytes = Utf8CopyOfUnits(stored.data(), units, &written);
+  char *bytes = static_cast<char *>(NewFormBlock(Utf8OfUnitsBound(units), &utf8_.hold));
   if (bytes == nullptr) return false;
-  utf8_.hold.block = bytes;
+  const int32_t written = Utf8OfUnits(stored.data(), units, bytes);
+  if (written < 0) {
+    DropFormBlock(bytes, &utf8_.hold);
+    return false;
+  }
   utf8_.data = bytes;
   utf8_.length = written;
   return true;
@@ -379,11 +395,12 @@ void rbText::MakeUTF16() {
     if (next == 0 && reinterpret_cast<uintptr_t>(data) % alignof(uint16_t) == 0) {
       units = reinterpret_cast<const uint16_t *>(data);
     } else {
-      uint16_t *copy = static_cast<uint16_t *>(TerminatedCopy(data, 2 * static_cast<int64_t>(n)));
+      const int64_t bytes_copied = 2 * static_cast<int64_t>(n);
+      uint16_t *copy = static_cast<uint16_t *>(NewFormBlock(bytes_copied + 4, &utf16_.hold));
       if (copy == nullptr) {
         n = 0;
       } else {
-        utf16_.hold.block = copy;
+        TerminatedCopy(copy, data, bytes_copied);
         units = copy;
       }
     }

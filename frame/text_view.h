@@ -113,11 +113,21 @@ class rbText {
   // decide, and then nothing is held.
   Form<unsigned char> stored_utf8_;
   int32_t stored_units_;
-  // Room for the forms of short words made here, so that a call on them allocates
-  // nothing (similarity metrics on names are called by the million).
-  static constexpr int32_t kInlineUnits = 40;
+  // Room for the forms of short texts, so that a call on them allocates nothing
+  // (similarity metrics on names are called by the million, codecs on words and
+  // query parameters): the UTF-16 and UTF-32 forms made here of up to 128 bytes of
+  // UTF-8 or 128 units, and one byte form (ASCII or UTF-8 made here, or a terminated
+  // copy of the host's) of up to 128 units' worth.
+  static constexpr int32_t kInlineUnits = 132;
+  static constexpr int32_t kInlineBytes = 400;
+  // A block for a form's bytes: the inline bytes while no form holds them, else the
+  // heap, recorded in *hold to be freed with the form. DropFormBlock gives one back.
+  void *NewFormBlock(int64_t size, Hold *hold);
+  void DropFormBlock(void *block, Hold *hold);
   uint16_t inline_utf16_[kInlineUnits];
   uint32_t inline_utf32_[kInlineUnits];
+  alignas(16) unsigned char inline_bytes_[kInlineBytes];
+  bool inline_bytes_taken_;
 };
 
 // MakeTogether after a refusal: both views go the host's way and make the form anew.

@@ -24,11 +24,16 @@ bool IsOutOfMemoryMessage(const std::string &m) {
           m.compare(m.size() - 15, 15, " bytes in size.") == 0);
 }
 
+// Short texts are worked on in the call's own frame; texts of 4.5 KiB and more take
+// every working buffer to the heap, and make the output buffers that start inside
+// their object grow out of it.
 TEST(AllocationFailureTest, EachAllocationFailedInTurn) {
   int64_t injected = 0;
+  for (size_t min_bytes : {size_t{0}, size_t{4608}}) {
   for (double version : {2013.03, 2011.0}) {
     for (bool copy_path : {false, true}) {
-      SCOPED_TRACE(std::to_string(version) + (copy_path ? " copy path" : ""));
+      SCOPED_TRACE(std::to_string(version) + (copy_path ? " copy path" : "") + ", texts of " +
+                   std::to_string(min_bytes) + "+ bytes");
       qxjhost::Reset();
       qxjhost::config().version = version;
       if (copy_path) qxjhost::config().hidden.insert("PluginGetStringData");
@@ -36,7 +41,7 @@ TEST(AllocationFailureTest, EachAllocationFailedInTurn) {
       std::unique_ptr<qxjhost::Plugin> plugin = qxjtest::LoadPlugin();
       ASSERT_NE(plugin, nullptr);
       qxjalloc::WatchLibraryOf(reinterpret_cast<const void *>(plugin->methods()[0].function));
-      qxjtest::SamplePool pool;
+      qxjtest::SamplePool pool(min_bytes);
       for (const qxjhost::Method &m : plugin->methods()) {
         Signature sig;
         ASSERT_TRUE(qxjtest::ParseDeclaration(m.declaration, &sig));
@@ -68,6 +73,7 @@ TEST(AllocationFailureTest, EachAllocationFailedInTurn) {
         }
       }
     }
+  }
   }
   qxjhost::Reset();
   RecordProperty("injected", static_cast<int>(injected));

@@ -370,7 +370,7 @@ TEST_F(FrameTest, StoredUTF8OnlyWhereItDecidesTheUTF16View) {
 // Short forms live inside the view, longer ones in blocks of their own: the same
 // units and terminators on both sides of the edge.
 TEST_F(FrameTest, WideFormsAcrossTheInlineRoom) {
-  for (size_t n = 30; n <= 50; ++n) {
+  for (size_t n = 30; n <= 150; ++n) {
     for (const std::string piece : {"a", "\xC3\xA9", "\xF0\x9F\x98\x80"}) {
       std::string text;
       while (text.size() + piece.size() <= n) text += piece;
@@ -385,6 +385,36 @@ TEST_F(FrameTest, WideFormsAcrossTheInlineRoom) {
       for (int32_t i = 0; i < view.LengthWChar(); ++i)
         ASSERT_EQ(view.GetWChar()[i], view.UTF16()[i]);
       for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(view.GetWChar()[view.LengthWChar() + i], 0u);
+    }
+  }
+}
+
+// The byte forms a view makes of UTF-16 text, and the terminated copies of host texts
+// not followed by zeros, share one inline room: whichever form comes second, or is
+// too long for it, gets a block of its own, with the same bytes and terminator.
+TEST_F(FrameTest, ByteFormsAcrossTheInlineRoom) {
+  for (bool zero_tails : {true, false}) {
+    if (!zero_tails) qxjhost::config().tail = {0x5A, 0xA5, 0xFF, 0x01};
+    for (size_t n = 100; n <= 160; n += 3) {
+      for (const std::string piece : {"a", "\xC3\xA9", "\xE2\x82\xAC"}) {
+        std::string text;
+        while (text.size() + piece.size() <= n) text += piece;
+        for (uint32_t encoding : {kEncodingUTF16, kEncodingUTF8}) {
+          Str s = Str::Text(text, encoding);
+          for (bool ascii_first : {true, false}) {
+            SCOPED_TRACE(std::to_string(text.size()) + " bytes, encoding " +
+                         std::to_string(encoding) + (ascii_first ? ", ASCII first" : ""));
+            qxj::rbText view(s.get());
+            if (ascii_first) view.ConvertASCII();
+            ASSERT_EQ(std::string(view.UTF8(), view.UTF8Length()), text);
+            EXPECT_EQ(view.UTF8()[view.UTF8Length()], 0);
+            std::string ascii;
+            ASSERT_TRUE(qxjhost::Convert(text, kEncodingUTF8, kEncodingASCII, &ascii));
+            ASSERT_EQ(std::string(view.ASCII(), view.ASCIILength()), ascii);
+            EXPECT_EQ(view.ASCII()[view.ASCIILength()], 0);
+          }
+        }
+      }
     }
   }
 }
@@ -494,6 +524,43 @@ TEST_F(FrameTest, UnicodeBufferGrowsAtTheSecondUnit) {
   Result r(b.Finish());
   EXPECT_EQ(r.bytes(), "\xC3\xA9x");
   EXPECT_EQ(r.encoding(), kEncodingUTF8);
+}
+
+// A buffer starts inside its object; growing out of it keeps every byte written, and
+// later growth on the heap too, for both kinds of buffer.
+TEST_F(FrameTest, BufferGrowsOutOfItsInlineRoom) {
+  std::string want;
+  qxj::AsciiStringHandle b;
+  ASSERT_TRUE(b.Create(100, kEncodingRawBytes));
+  for (int i = 0; i < 30000; ++i) {
+    const char piece[3] = {static_cast<char>(i), static_cast<char>(i >> 8), static_cast<char>(i * 7)};
+    qxj::AddBinary(b, piece, 3);
+    want.append(piece, 3);
+  }
+  Result r(b.Finish());
+  EXPECT_EQ(r.bytes(), want);
+
+  std::u16string units;
+  qxj::UnicodeStringHandle u;
+  ASSERT_TRUE(u.Create(0));
+  for (int i = 0; i < 10000; ++i) {
+    const uint16_t unit = static_cast<uint16_t>('a' + i % 26 + (i % 3 == 0 ? 0x100 : 0));
+    qxj::Add(u, unit);
+    units.push_back(static_cast<char16_t>(unit));
+  }
+  std::string utf8;
+  ASSERT_TRUE(qxjhost::Convert(std::string(reinterpret_cast<const char *>(units.data()), 2 * units.size()),
+                               kEncodingUTF16, kEncodingUTF8, &utf8));
+  Result ru(u.Finish());
+  EXPECT_EQ(ru.bytes(), utf8);
+
+  // A first capacity beyond the inline room starts on the heap.
+  qxj::AsciiStringHandle big;
+  ASSERT_TRUE(big.Create(qxj::kBufferInlineBytes + 1, kEncodingASCII));
+  qxj::AddBinary(big, "xyz", 3);
+  EXPECT_EQ(big.capacity, qxj::kBufferInlineBytes + 1);
+  Result rb(big.Finish());
+  EXPECT_EQ(rb.bytes(), "xyz");
 }
 
 TEST_F(FrameTest, BufferDroppedAtTheLimitStaysDropped) {

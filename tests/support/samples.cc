@@ -9,7 +9,18 @@
 
 namespace qxjtest {
 
-SamplePool::SamplePool() {
+namespace {
+
+std::string RepeatedTo(const std::string &piece, size_t min_bytes) {
+  if (piece.empty()) return piece;
+  std::string out = piece;
+  while (out.size() < min_bytes) out += piece;
+  return out;
+}
+
+}  // namespace
+
+SamplePool::SamplePool(size_t min_bytes) {
   struct Text {
     const char *utf8;
     uint32_t encoding;
@@ -28,12 +39,14 @@ SamplePool::SamplePool() {
       {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", kEncodingWindowsLatin1},
       {"", kEncodingUTF8},
   };
-  for (const Text &t : texts) strings_.push_back(qxjhost::NewText(t.utf8, t.encoding));
-  strings_.push_back(qxjhost::NewString(std::string("\x00\x01\x7F\x80\xFF=\x2A\x0A\x3D", 9),
-                                        kEncodingRawBytes));
-  strings_.push_back(qxjhost::NewString("\\0\\n\\\\\\'\\x", kEncodingRawBytes));
-  blocks_.push_back(qxjhost::NewMemoryBlock("=ybegin\r\n\x8F\x90=}=\r\n"));
-  blocks_.push_back(qxjhost::NewMemoryBlock(std::string("\x2A\x3D", 2)));
+  for (const Text &t : texts)
+    strings_.push_back(qxjhost::NewText(RepeatedTo(t.utf8, min_bytes), t.encoding));
+  strings_.push_back(qxjhost::NewString(
+      RepeatedTo(std::string("\x00\x01\x7F\x80\xFF=\x2A\x0A\x3D", 9), min_bytes),
+      kEncodingRawBytes));
+  strings_.push_back(qxjhost::NewString(RepeatedTo("\\0\\n\\\\\\'\\x", min_bytes), kEncodingRawBytes));
+  blocks_.push_back(qxjhost::NewMemoryBlock(RepeatedTo("=ybegin\r\n\x8F\x90=}=\r\n", min_bytes)));
+  blocks_.push_back(qxjhost::NewMemoryBlock(RepeatedTo(std::string("\x2A\x3D", 2), min_bytes)));
   blocks_.push_back(qxjhost::NewMemoryBlock(""));
 }
 

@@ -14,7 +14,11 @@ namespace qxjtest {
 // Owns the strings and blocks it hands out.
 class SamplePool {
  public:
-  SamplePool();
+  SamplePool() : SamplePool(0) {}
+  // Every text but the empty one, and every block but the empty one, repeated until it
+  // holds at least `min_bytes` bytes: the same kinds of input, past any room a call
+  // keeps for short ones.
+  explicit SamplePool(size_t min_bytes);
   ~SamplePool();
   SamplePool(const SamplePool &) = delete;
   SamplePool &operator=(const SamplePool &) = delete;
