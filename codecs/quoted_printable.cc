@@ -31,7 +31,9 @@ constexpr unsigned char LF = 0x0A;
 class Output {
  public:
   explicit Output(int32_t input_length) {
-    handle_ = NewHandle(input_length + static_cast<int32_t>(kBlockSlack));
+    // A short call's output stays in this object: no allocation at all.
+    handle_ = NewHandleIn(&block_, space_, kBufferInlineBytes,
+                          input_length + static_cast<int32_t>(kBlockSlack));
     if (handle_ == nullptr) return;
     capacity_ = GetHandleSize(handle_);
     HLock(handle_);
@@ -111,6 +113,8 @@ class Output {
     used_ = capacity_ = 0;
   }
 
+  HandleBlock block_;
+  alignas(16) char space_[kBufferInlineBytes];
   Handle handle_ = nullptr;
   char *data_ = nullptr;
   int32_t used_ = 0;

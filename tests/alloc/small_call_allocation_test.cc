@@ -27,9 +27,6 @@ const std::set<std::string> &StillAllocating() {
       // The metrics' pattern masks and flags are scratch blocks of their own.
       "JaroWinklerDistanceQXJ",
       "LevenshteinDistanceQXJ",
-      // The quoted-printable codec writes into a handle of its own.
-      "EncodingToQuotedPrintableQXJ",
-      "DecodingFromQuotedPrintableQXJ",
   };
   return names;
 }
