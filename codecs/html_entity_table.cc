@@ -130,17 +130,22 @@ constexpr bool NamesFit() {
 }
 static_assert(NamesFit(), "names must be 1 to 8 ASCII characters");
 
-constexpr uint32_t kHashMask = (1u << kEscapeHashBits) - 1;
-
 constexpr EscapeNameHash MakeNameHash() {
   EscapeNameHash hash{};
   hash.distinct = true;
+  hash.near = true;
+  constexpr uint32_t kSlots = sizeof hash.keys / sizeof hash.keys[0];
   for (int i = 0; i < kEscapeCodeCount; ++i) {
     const uint64_t key = NameKey(escapecodes[i].name);
-    uint32_t slot = EscapeHashSlot(key);
-    while (hash.keys[slot] != 0) {
+    const uint32_t home = EscapeHashSlot(key);
+    uint32_t slot = home;
+    while (slot < kSlots && hash.keys[slot] != 0) {
       if (hash.keys[slot] == key) hash.distinct = false;
-      slot = (slot + 1) & kHashMask;
+      ++slot;
+    }
+    if (slot - home >= static_cast<uint32_t>(kEscapeProbes)) {
+      hash.near = false;
+      continue;
     }
     hash.keys[slot] = key;
     hash.rows[slot] = static_cast<uint8_t>(i);
@@ -165,6 +170,7 @@ constexpr std::array<EscapeReference, kEscapeCodeCount> MakeReferences() {
 
 constexpr EscapeNameHash escapenamehash = MakeNameHash();
 static_assert(escapenamehash.distinct, "no name may occur twice");
+static_assert(escapenamehash.near, "every name must lie within kEscapeProbes slots of its home");
 constexpr std::array<EscapeReference, kEscapeCodeCount> escapereferences = MakeReferences();
 constexpr std::array<uint8_t, kHighestEscapeCode + 1> escapecoderows = MakeCodeIndex();
 

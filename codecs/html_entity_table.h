@@ -56,13 +56,18 @@ extern const std::array<uint16_t, kHighestEscapeCode + 1> encoderpieceofunit;
 const EscapeCode *EscapeCodeForUnit(uint16_t unit);
 
 // Names packed into 64 bits, first character in the low byte, in an open-addressing
-// hash of 1024 slots (a quarter full) with linear probing; an empty slot holds 0,
-// which is no name's key. Names hold no zero byte, so keys tell names apart.
+// hash of 1024 slots (a quarter full) with linear probing that never wraps: a name
+// lies at most kEscapeProbes - 1 slots past its home, and the slots past the last
+// home hold the names pushed there. An empty slot holds 0, which is no name's key.
+// Names hold no zero byte, so keys tell names apart. A lookup compares the few slots a
+// key may lie in, without a loop.
 constexpr int kEscapeHashBits = 10;
+constexpr int kEscapeProbes = 3;
 struct EscapeNameHash {
-  uint64_t keys[1u << kEscapeHashBits];
-  uint8_t rows[1u << kEscapeHashBits];
+  uint64_t keys[(1u << kEscapeHashBits) + kEscapeProbes - 1];
+  uint8_t rows[(1u << kEscapeHashBits) + kEscapeProbes - 1];
   bool distinct;  // false if some name occurs twice
+  bool near;      // false if some name lies kEscapeProbes or more slots past its home
 };
 extern const EscapeNameHash escapenamehash;
 
@@ -70,14 +75,20 @@ constexpr uint32_t EscapeHashSlot(uint64_t key) {
   return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kEscapeHashBits));
 }
 
+// The row whose packed name is `key`, or kEscapeCodeCount (the row of code 0) when
+// none is; key 0 finds none either.
+inline uint32_t EscapeRowForKey(uint64_t key) {
+  const uint32_t slot = EscapeHashSlot(key);
+  uint32_t row = kEscapeCodeCount;
+  for (int k = kEscapeProbes - 1; k >= 0; --k)
+    row = escapenamehash.keys[slot + k] == key ? escapenamehash.rows[slot + k] : row;
+  return key == 0 ? kEscapeCodeCount : row;
+}
+
 // The row whose packed name is `key`, or nullptr.
 inline const EscapeCode *EscapeCodeForKey(uint64_t key) {
-  constexpr uint32_t kMask = (1u << kEscapeHashBits) - 1;
-  for (uint32_t slot = EscapeHashSlot(key); escapenamehash.keys[slot] != 0;
-       slot = (slot + 1) & kMask) {
-    if (escapenamehash.keys[slot] == key) return &escapecodes[escapenamehash.rows[slot]];
-  }
-  return nullptr;
+  const uint32_t row = EscapeRowForKey(key);
+  return row == kEscapeCodeCount ? nullptr : &escapecodes[row];
 }
 
 // The row whose name is exactly the `length` UTF-16 units at `body`, or nullptr

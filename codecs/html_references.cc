@@ -1,5 +1,10 @@
 // One reader of references and one decoder for UTF-16 units and for UTF-8 bytes. The
-// reader sees the units after a '&' as a window of bytes, each ASCII unit as itself and
+// decoder works in two passes over each chunk of the text: a vector scan marks where
+// the '&'s are, then each '&' not taken in by the reference before it is read, after
+// the run before it is copied in whole 32-byte steps. The reader decides without
+// branching on what it reads (numbers and names are both worked out, lookups read
+// every slot a name may lie in), so that a text full of references of every kind
+// costs no mispredicted branches. The reader sees the units after a '&' as a window of bytes, each ASCII unit as itself and
 // any other as 0x80, and decides from that alone; units fill it one for one, and
 // bytes fill it straight from memory where they are ASCII as far as the reading looks,
 // or else a character at a time, each counted as its UTF-16 units.
@@ -9,7 +14,7 @@
 #include <cstring>
 
 #include "codecs/html_entity_table.h"
-#include "simd/utf_character.h"
+#include "codecs/html_scan_kernels.h"
 
 namespace qxj {
 namespace {
@@ -24,33 +29,6 @@ constexpr int32_t kWindow = kLongestEscapeName + 1;
 // A unit beyond ASCII as the window holds it: no name, digit, '#', '-' or ';'.
 constexpr uint64_t kBeyondAscii = 0x80;
 
-int DigitValue(uint32_t unit, bool hex) {
-  if (unit >= '0' && unit <= '9') return static_cast<int>(unit - '0');
-  if (hex && unit >= 'A' && unit <= 'F') return static_cast<int>(unit - 'A' + 10);
-  if (hex && unit >= 'a' && unit <= 'f') return static_cast<int>(unit - 'a' + 10);
-  return -1;
-}
-
-// The unit named by a numeric body ("#65", "#x41", "#65abc"), or 0 when the body does
-// not name one: no number, a '-' anywhere in it, or a value beyond one UTF-16 unit.
-uint16_t NumericReference(const unsigned char *body, int32_t length) {
-  if (length < 1 || length > kLongestNumericBody || body[0] != '#') return 0;
-  const bool hex = length >= 2 && body[1] == 'x';
-  int32_t value = 0;
-  bool negative = false;
-  for (int32_t i = hex ? 2 : 1; i < length; ++i) {
-    if (body[i] == '-') {
-      negative = true;
-      continue;
-    }
-    const int digit = DigitValue(body[i], hex);
-    if (digit < 0) break;
-    value = value * (hex ? 16 : 10) + digit;  // at most five digits: no overflow
-  }
-  if (negative || value < 1 || value > 0xFFFF) return 0;
-  return static_cast<uint16_t>(value);
-}
-
 // Eight bytes as one little-endian word (the byte at p in the low bits), and which of a
 // word's bytes are zero: the lowest flag is exact, flags above a zero byte may be
 // false, so only the lowest one is ever used.
@@ -63,6 +41,51 @@ inline uint64_t Load8(const unsigned char *p) {
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 inline uint64_t ZeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+// The same, exact in every byte (bytes here are at most 0x80).
+inline uint64_t ExactZeroBytes(uint64_t v) {
+  return ~(((v & ~kHighs) + ~kHighs) | v) & kHighs;
+}
+// Bytes below `lanes` (0 to 8) as 0x80 each.
+inline uint64_t LaneHighs(int32_t lanes) {
+  return lanes >= 8 ? kHighs : lanes <= 0 ? 0 : kHighs & ((uint64_t{1} << (8 * lanes)) - 1);
+}
+// High bits of the bytes from `lo` to `hi`.
+inline uint64_t Within(uint64_t v, unsigned lo, unsigned hi) {
+  return (v + kOnes * (0x80 - lo)) & ~(v + kOnes * (0x7F - hi)) & kHighs;
+}
+
+// The unit named by a numeric body of `length` bytes ("#65", "#x41", "#65abc"), or 0
+// when the body is none: not "#", longer than six, no number, a '-' among the digits
+// or before what ends them, or a value beyond one UTF-16 unit. The digits are read as
+// a word: which bytes are digits, where they end, their values combined in pairs.
+inline uint16_t NumericUnit(uint64_t body, int32_t length) {
+  const bool hex = ((body >> 8) & 0xFF) == 'x';  // a byte past the body is 0, never 'x'
+  const int32_t lanes = length - (hex ? 2 : 1);
+  const uint64_t x = hex ? body >> 16 : body >> 8;
+  const uint64_t in = LaneHighs(lanes);
+  const uint64_t decimal = Within(x, '0', '9');
+  const uint64_t letter = hex ? Within(x | kOnes * 0x20, 'a', 'f') : 0;
+  const uint64_t digit = (decimal | letter) & in;
+  const uint64_t minus = ExactZeroBytes(x ^ (kOnes * '-')) & in;
+  // The digits end at the first other byte; a '-' before the first byte that is
+  // neither makes no number.
+  const int32_t digits = std::countr_zero(~digit & kHighs) / 8;
+  const uint64_t before = ~(digit | minus) & kHighs;
+  const bool negative = (minus & ((before & (0 - before)) - 1)) != 0;
+  // Digit values, the first (the highest) in the low byte, moved up so that the last
+  // ends in the top byte; then pairs, quads and halves of the word combined.
+  const uint64_t full = (decimal >> 7) * 0xFF, alpha = (letter >> 7) * 0xFF;
+  uint64_t v = ((((x | kHighs) - kOnes * '0') & full) | ((((x | kHighs | kOnes * 0x20) - kOnes * 0x57)) & alpha)) &
+               ~kHighs & (LaneHighs(digits) >> 7) * 0xFF;
+  v = digits == 0 ? 0 : v << (8 * (8 - digits));
+  const uint64_t base = hex ? 16 : 10;
+  v = (v & 0x00FF00FF00FF00FFull) * base + ((v >> 8) & 0x00FF00FF00FF00FFull);
+  v = (v & 0x0000FFFF0000FFFFull) * (base * base) + ((v >> 16) & 0x0000FFFF0000FFFFull);
+  v = (v & 0xFFFFFFFFull) * (base * base * base * base) + (v >> 32);
+  const bool named = (body & 0xFF) == '#' && length <= kLongestNumericBody && !negative &&
+                     v >= 1 && v <= 0xFFFF;
+  return named ? static_cast<uint16_t>(v) : 0;
+}
 
 // What the text at a '&' stands for: one unit, and how many of the text's units (or
 // bytes) it takes.
@@ -92,19 +115,15 @@ inline ReferenceStep ReadWindow(const Window &w) {
     closed = false;
     length = w.count <= kLongestEscapeName ? w.count : 0;
   }
-  if (length == 0) return {kAmpersand, 1};
   const uint64_t kept = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
   const uint64_t body = w.first & kept;
-  // No name starts with '#', and only such a body is a number: one lookup or the other.
-  // A name holds no zero byte, which would make a shorter name's key.
-  uint16_t unit = 0;
-  if ((body & 0xFF) == '#') {
-    unsigned char digits[8];
-    std::memcpy(digits, &body, 8);
-    unit = NumericReference(digits, length);
-  } else if ((ZeroBytes(w.first) & kept) == 0) {
-    if (const EscapeCode *row = EscapeCodeForKey(body)) unit = static_cast<uint16_t>(row->code);
-  }
+  // No name starts with '#', and only such a body is a number, so at most one of the
+  // two readings finds something. A name holds no zero byte, which would make a
+  // shorter name's key; an empty body makes key 0, which finds nothing.
+  const uint64_t key = (ZeroBytes(w.first) & kept) == 0 ? body : 0;
+  const uint16_t unit = (body & 0xFF) == '#'
+                            ? NumericUnit(body, length)
+                            : static_cast<uint16_t>(escapecodes[EscapeRowForKey(key)].code);
   if (unit == 0) return {kAmpersand, 1};
   return {unit, 1 + length + (closed ? 1 : 0)};
 }
@@ -117,52 +136,44 @@ inline void Place(Window &w, int32_t k, uint64_t c) {
   }
 }
 
-// The UTF-8 form of a unit that is no surrogate, stored as four bytes of which the
-// first 1..3 count.
-inline int PutUtf8(uint32_t u, unsigned char *p) {
-  unsigned char bytes[4] = {};
-  const int length = EncodeUtf8(u, bytes);
-  std::memcpy(p, bytes, 4);
-  return length;
-}
-
-// What a decoded unit writes: itself, or its UTF-8 form (-1 for a surrogate).
+// What a decoded unit writes: itself, or its UTF-8 form (-1 for a surrogate), which
+// is built in all three lengths and stored as four bytes of which the first 1..3 count.
 inline int PutUnit(uint16_t unit, uint16_t *out) {
   *out = unit;
   return 1;
 }
 inline int PutUnit(uint16_t unit, unsigned char *out) {
   if (unit >= 0xD800 && unit <= 0xDFFF) return -1;
-  return PutUtf8(unit, out);
+  const uint32_t u = unit;
+  const uint32_t two = 0x80C0u | u >> 6 | (u & 0x3F) << 8;
+  const uint32_t three = 0x8080E0u | u >> 12 | (u >> 6 & 0x3F) << 8 | (u & 0x3F) << 16;
+  const uint32_t bytes = u < 0x80 ? u : u < 0x800 ? two : three;
+  std::memcpy(out, &bytes, 4);
+  return 1 + (u >= 0x80) + (u >= 0x800);
 }
 
-// Copies the text up to the first '&', or all of it, and returns how much it copied.
-// Eight units or bytes at a time are copied whole while no '&' is among them; the copy
-// of those from the '&' on is overwritten by what comes next.
+// Copies in[from..to) to out and returns its length, in steps of 32 bytes that may
+// read past `to` (never past the text's n elements) and write up to a step past it;
+// only the last few elements of the text are copied one by one.
 template <class Unit>
-inline int64_t CopyRun(const Unit *in, int32_t n, Unit *out) {
-  constexpr int kWords = sizeof(Unit);  // words of 64 bits in eight units
-  constexpr int32_t kLanes = 8 / kWords;
-  constexpr int kLaneBits = 8 * kWords;
-  constexpr uint64_t kLow = kWords == 1 ? kOnes : 0x0001000100010001ull;
-  constexpr uint64_t kHigh = kLow << (kLaneBits - 1);
-  int32_t i = 0;
-  while (n - i >= 8) {
-    uint64_t v[kWords];
-    std::memcpy(v, in + i, sizeof v);
-    std::memcpy(out + i, v, sizeof v);
-    for (int k = 0; k < kWords; ++k) {
-      const uint64_t x = v[k] ^ (kLow * kAmpersand);
-      const uint64_t amps = (x - kLow) & ~x & kHigh;  // the lowest flag is exact
-      if (amps != 0) return i + k * kLanes + std::countr_zero(amps) / kLaneBits;
+inline int64_t CopyRun(const Unit *in, int32_t n, int32_t from, int32_t to, Unit *out) {
+  constexpr int32_t kStep = 32 / sizeof(Unit);
+  const int32_t length = to - from;
+  if (n - from < kStep) {
+    for (int32_t k = 0; k < length; ++k) out[k] = in[from + k];
+    return length;
+  }
+  // The first step whatever the length, as runs between references are mostly short
+  // or empty, and a branch on which it is would be as hard to predict as the text.
+  std::memcpy(out, in + from, 32);
+  for (int32_t k = kStep; k < length; k += kStep) {
+    if (n - (from + k) < kStep) {
+      for (; k < length; ++k) out[k] = in[from + k];
+      break;
     }
-    i += 8;
+    std::memcpy(out + k, in + from + k, 32);
   }
-  while (i < n && in[i] != kAmpersand) {
-    out[i] = in[i];
-    ++i;
-  }
-  return i;
+  return length;
 }
 
 inline uint64_t Clamp(uint16_t unit) { return unit < 0x80 ? unit : kBeyondAscii; }
@@ -232,23 +243,25 @@ inline ReferenceStep ReadReference(const unsigned char *text, int32_t n, int32_t
 template <class Unit>
 int64_t Decode(const Unit *in, int32_t n, Unit *out) {
   int64_t o = 0;
-  int32_t i = 0;
-  while (i < n) {
-    const int64_t run = CopyRun(in + i, n - i, out + o);
-    i += static_cast<int32_t>(run);
-    o += run;
-    if (i >= n) break;
-    if (i == n - 1) {
-      out[o++] = kAmpersand;
-      break;
+  int32_t pos = 0;  // where the text not yet written starts
+  uint64_t bits[kAmpersandChunk / 64];
+  for (int32_t base = 0; base < n; base += kAmpersandChunk) {
+    const int32_t m = n - base < kAmpersandChunk ? n - base : kAmpersandChunk;
+    AmpersandBits(in + base, m, bits);
+    for (int32_t w = 0; w * 64 < m; ++w) {
+      for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
+        const int32_t amp = base + 64 * w + std::countr_zero(b);
+        if (amp < pos) continue;  // inside the reference before
+        o += CopyRun(in, n, pos, amp, out + o);
+        const ReferenceStep step = ReadReference(in, n, amp);
+        const int put = PutUnit(step.unit, out + o);
+        if (put < 0) return -1;
+        o += put;
+        pos = amp + step.advance;
+      }
     }
-    const ReferenceStep step = ReadReference(in, n, i);
-    const int put = PutUnit(step.unit, out + o);
-    if (put < 0) return -1;
-    o += put;
-    i += step.advance;
   }
-  return o;
+  return o + CopyRun(in, n, pos, n, out + o);
 }
 
 }  // namespace
