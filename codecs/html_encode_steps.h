@@ -6,6 +6,7 @@
 #ifndef QXJ_CODECS_HTML_ENCODE_STEPS_H_
 #define QXJ_CODECS_HTML_ENCODE_STEPS_H_
 
+#include <bit>
 #include <cstdint>
 
 #include "codecs/html_entity_table.h"
@@ -20,25 +21,21 @@ static inline bool IsPlain(uint32_t unit) {
 }
 
 // "&#" + decimal + ";" for a unit above 127 (three to five digits) as one 8-byte
-// store, without branches; returns its length. The four quotients are independent of
-// each other, so that the digits do not wait for one division after another.
+// store, without branches; returns its length. The digits come from two tables: those
+// of the hundreds (one to three), then the last two.
+static_assert(std::endian::native == std::endian::little);
 static inline int DecimalReference(uint32_t value, unsigned char *out) {
-  const uint32_t q1 = value / 10, q2 = value / 100, q3 = value / 1000, q4 = value / 10000;
-  // Five digits, the first in the low byte; the leading zeros are shifted out.
-  const uint64_t five = (uint64_t{q4} | uint64_t{q3 - 10 * q4} << 8 | uint64_t{q2 - 10 * q3} << 16 |
-                         uint64_t{q1 - 10 * q2} << 24 | uint64_t{value - 10 * q1} << 32) +
-                        0x3030303030ull;
-  const int digits = 3 + (value >= 1000) + (value >= 10000);
-  const uint64_t kept = five >> (8 * (5 - digits));
-  const uint64_t text = 0x2326ull | kept << 16 | uint64_t{';'} << (8 * (digits + 2));
-  unsigned char bytes[8];
-  for (int k = 0; k < 8; ++k) bytes[k] = static_cast<unsigned char>(text >> (8 * k));
-  __builtin_memcpy(out, bytes, 8);
-  return digits + 3;
+  const uint32_t hundreds = value / 100;
+  const uint32_t high = decimalhundreds[hundreds];
+  const uint32_t count = high >> 24;
+  const uint64_t text = 0x2326ull | uint64_t{high & 0xFFFFFF} << 16 |
+                        (uint64_t{decimalpairs[value - 100 * hundreds]} | uint64_t{';'} << 16)
+                            << (16 + 8 * count);
+  __builtin_memcpy(out, &text, 8);
+  return static_cast<int>(count) + 5;
 }
 
-// Out of line, so that the vector loops, which inline the rest of a piece, stay small.
-[[gnu::noinline]] static unsigned char *WriteDecimalReference(uint32_t unit, unsigned char *p) {
+static inline unsigned char *WriteDecimalReference(uint32_t unit, unsigned char *p) {
   return p + DecimalReference(unit, p);
 }
 

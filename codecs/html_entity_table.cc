@@ -203,7 +203,30 @@ constexpr std::array<uint16_t, kHighestEscapeCode + 1> MakePieceOfUnit() {
   return index;
 }
 
+constexpr std::array<uint32_t, 656> MakeHundreds() {
+  std::array<uint32_t, 656> digits{};
+  for (uint32_t h = 0; h < digits.size(); ++h) {
+    uint32_t text = 0, count = 0;
+    for (uint32_t v = h, scale = 100; scale > 0; scale /= 10) {
+      if (v / scale == 0 && count == 0 && scale > 1) continue;  // no leading zeros
+      text |= ('0' + v / scale) << (8 * count++);
+      v %= scale;
+    }
+    digits[h] = text | count << 24;
+  }
+  return digits;
+}
+
+constexpr std::array<uint16_t, 100> MakePairs() {
+  std::array<uint16_t, 100> pairs{};
+  for (uint32_t r = 0; r < 100; ++r) pairs[r] = static_cast<uint16_t>(('0' + r / 10) | ('0' + r % 10) << 8);
+  return pairs;
+}
+
 }  // namespace
+
+constexpr std::array<uint32_t, 656> decimalhundreds = MakeHundreds();
+constexpr std::array<uint16_t, 100> decimalpairs = MakePairs();
 
 constexpr std::array<EscapeReference, 128 + kEscapeCodeCount> encoderpieces = MakeEncoderPieces();
 constexpr std::array<uint16_t, kHighestEscapeCode + 1> encoderpieceofunit = MakePieceOfUnit();

@@ -52,6 +52,13 @@ constexpr uint16_t kDecimalPiece = 0xFFFF;
 extern const std::array<EscapeReference, 128 + kEscapeCodeCount> encoderpieces;
 extern const std::array<uint16_t, kHighestEscapeCode + 1> encoderpieceofunit;
 
+// The decimal digits of the units' hundreds and of what is left, for the encoder's
+// "&#N;": decimalhundreds[h] holds the digits of h (1 to 3, the first in the low
+// byte) and their count in the top byte, decimalpairs[r] the two digits of r, "00"
+// to "99", the first in the low byte.
+extern const std::array<uint32_t, 656> decimalhundreds;
+extern const std::array<uint16_t, 100> decimalpairs;
+
 // The row whose code is `unit`, or nullptr.
 const EscapeCode *EscapeCodeForUnit(uint16_t unit);
 
