@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "codecs/html_encode_kernels.h"
 #include "codecs/html_entity_table.h"
 #include "simd/utf_character.h"
 
@@ -66,23 +67,30 @@ template <class Unit>
   return p;
 }
 
-// From in[i] to in[n], a character at a time; returns the end of what it wrote. A
-// lead byte whose sequence would run past the end (only in bytes that are not UTF-8)
-// ends the loop.
+// From in[*at] to in[n], a character at a time, while the room up to `limit` holds
+// what the next character writes and stores; returns the end of what it wrote and
+// moves *at on. A lead byte whose sequence would run past the end (only in bytes that
+// are not UTF-8) ends the text.
 template <class Unit>
-static inline unsigned char *EncodeFrom(const Unit *in, int64_t i, int64_t n, unsigned char *p) {
-  while (i < n) {
+static inline unsigned char *EncodeFrom(const Unit *in, int64_t *at, int64_t n, unsigned char *p,
+                                        uintptr_t limit) {
+  int64_t i = *at;
+  while (i < n && reinterpret_cast<uintptr_t>(p) + kHtmlCharacterRoom <= limit) {
     const uint32_t c = in[i];
     if (IsPlain(c)) {
       *p++ = static_cast<unsigned char>(c);
       ++i;
       continue;
     }
-    if (sizeof(Unit) == 1 && (c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4) > n - i) break;
+    if (sizeof(Unit) == 1 && (c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4) > n - i) {
+      i = n;
+      break;
+    }
     int32_t length = 0;
     p = WriteCharacter(in + i, &length, p);
     i += length;
   }
+  *at = i;
   return p;
 }
 
