@@ -66,8 +66,8 @@ const EscapeCode *EscapeCodeForUnit(uint16_t unit);
 // hash of 1024 slots (a quarter full) with linear probing that never wraps: a name
 // lies at most kEscapeProbes - 1 slots past its home, and the slots past the last
 // home hold the names pushed there. An empty slot holds 0, which is no name's key.
-// Names hold no zero byte, so keys tell names apart. A lookup compares the few slots a
-// key may lie in, without a loop.
+// Names hold no zero byte, so keys tell names apart. A lookup reads at most the few
+// slots a key may lie in.
 constexpr int kEscapeHashBits = 10;
 constexpr int kEscapeProbes = 3;
 struct EscapeNameHash {
@@ -86,10 +86,12 @@ constexpr uint32_t EscapeHashSlot(uint64_t key) {
 // none is; key 0 finds none either.
 inline uint32_t EscapeRowForKey(uint64_t key) {
   const uint32_t slot = EscapeHashSlot(key);
-  uint32_t row = kEscapeCodeCount;
-  for (int k = kEscapeProbes - 1; k >= 0; --k)
-    row = escapenamehash.keys[slot + k] == key ? escapenamehash.rows[slot + k] : row;
-  return key == 0 ? kEscapeCodeCount : row;
+  for (uint32_t k = 0; k < kEscapeProbes && key != 0; ++k) {
+    const uint64_t at = escapenamehash.keys[slot + k];
+    if (at == key) return escapenamehash.rows[slot + k];
+    if (at == 0) break;
+  }
+  return kEscapeCodeCount;
 }
 
 // The row whose packed name is `key`, or nullptr.

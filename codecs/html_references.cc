@@ -1,13 +1,12 @@
 // One reader of references and one decoder for UTF-16 units and for UTF-8 bytes. The
 // decoder works in two passes over each chunk of the text: a vector scan marks where
 // the '&'s are, then each '&' not taken in by the reference before it is read, after
-// the run before it is copied in whole 32-byte steps. The reader decides without
-// branching on what it reads (numbers and names are both worked out, lookups read
-// every slot a name may lie in), so that a text full of references of every kind
-// costs no mispredicted branches. The reader sees the units after a '&' as a window of bytes, each ASCII unit as itself and
-// any other as 0x80, and decides from that alone; units fill it one for one, and
-// bytes fill it straight from memory where they are ASCII as far as the reading looks,
-// or else a character at a time, each counted as its UTF-16 units.
+// the run before it is copied in whole 32-byte steps, so that neither the runs'
+// lengths nor where the '&'s fall take branches of their own. The reader sees the
+// units after a '&' as a window of bytes, each ASCII unit as itself and any other as
+// 0x80, and decides from that alone; units fill it one for one, and bytes fill it
+// straight from memory where they are ASCII as far as the reading looks, or else a
+// character at a time, each counted as its UTF-16 units.
 #include "codecs/html_references.h"
 
 #include <bit>
@@ -41,50 +40,32 @@ inline uint64_t Load8(const unsigned char *p) {
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 inline uint64_t ZeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
-// The same, exact in every byte (bytes here are at most 0x80).
-inline uint64_t ExactZeroBytes(uint64_t v) {
-  return ~(((v & ~kHighs) + ~kHighs) | v) & kHighs;
-}
-// Bytes below `lanes` (0 to 8) as 0x80 each.
-inline uint64_t LaneHighs(int32_t lanes) {
-  return lanes >= 8 ? kHighs : lanes <= 0 ? 0 : kHighs & ((uint64_t{1} << (8 * lanes)) - 1);
-}
-// High bits of the bytes from `lo` to `hi`.
-inline uint64_t Within(uint64_t v, unsigned lo, unsigned hi) {
-  return (v + kOnes * (0x80 - lo)) & ~(v + kOnes * (0x7F - hi)) & kHighs;
-}
 
+int DigitValue(uint32_t unit, bool hex) {
+  if (unit >= '0' && unit <= '9') return static_cast<int>(unit - '0');
+  if (hex && unit >= 'A' && unit <= 'F') return static_cast<int>(unit - 'A' + 10);
+  if (hex && unit >= 'a' && unit <= 'f') return static_cast<int>(unit - 'a' + 10);
+  return -1;
+}
 // The unit named by a numeric body of `length` bytes ("#65", "#x41", "#65abc"), or 0
-// when the body is none: not "#", longer than six, no number, a '-' among the digits
-// or before what ends them, or a value beyond one UTF-16 unit. The digits are read as
-// a word: which bytes are digits, where they end, their values combined in pairs.
-inline uint16_t NumericUnit(uint64_t body, int32_t length) {
-  const bool hex = ((body >> 8) & 0xFF) == 'x';  // a byte past the body is 0, never 'x'
-  const int32_t lanes = length - (hex ? 2 : 1);
-  const uint64_t x = hex ? body >> 16 : body >> 8;
-  const uint64_t in = LaneHighs(lanes);
-  const uint64_t decimal = Within(x, '0', '9');
-  const uint64_t letter = hex ? Within(x | kOnes * 0x20, 'a', 'f') : 0;
-  const uint64_t digit = (decimal | letter) & in;
-  const uint64_t minus = ExactZeroBytes(x ^ (kOnes * '-')) & in;
-  // The digits end at the first other byte; a '-' before the first byte that is
-  // neither makes no number.
-  const int32_t digits = std::countr_zero(~digit & kHighs) / 8;
-  const uint64_t before = ~(digit | minus) & kHighs;
-  const bool negative = (minus & ((before & (0 - before)) - 1)) != 0;
-  // Digit values, the first (the highest) in the low byte, moved up so that the last
-  // ends in the top byte; then pairs, quads and halves of the word combined.
-  const uint64_t full = (decimal >> 7) * 0xFF, alpha = (letter >> 7) * 0xFF;
-  uint64_t v = ((((x | kHighs) - kOnes * '0') & full) | ((((x | kHighs | kOnes * 0x20) - kOnes * 0x57)) & alpha)) &
-               ~kHighs & (LaneHighs(digits) >> 7) * 0xFF;
-  v = digits == 0 ? 0 : v << (8 * (8 - digits));
-  const uint64_t base = hex ? 16 : 10;
-  v = (v & 0x00FF00FF00FF00FFull) * base + ((v >> 8) & 0x00FF00FF00FF00FFull);
-  v = (v & 0x0000FFFF0000FFFFull) * (base * base) + ((v >> 16) & 0x0000FFFF0000FFFFull);
-  v = (v & 0xFFFFFFFFull) * (base * base * base * base) + (v >> 32);
-  const bool named = (body & 0xFF) == '#' && length <= kLongestNumericBody && !negative &&
-                     v >= 1 && v <= 0xFFFF;
-  return named ? static_cast<uint16_t>(v) : 0;
+// when the body does not name one: no number, a '-' among the digits or before what
+// ends them, or a value beyond one UTF-16 unit.
+uint16_t NumericReference(const unsigned char *body, int32_t length) {
+  if (length < 1 || length > kLongestNumericBody || body[0] != '#') return 0;
+  const bool hex = length >= 2 && body[1] == 'x';
+  int32_t value = 0;
+  bool negative = false;
+  for (int32_t i = hex ? 2 : 1; i < length; ++i) {
+    if (body[i] == '-') {
+      negative = true;
+      continue;
+    }
+    const int digit = DigitValue(body[i], hex);
+    if (digit < 0) break;
+    value = value * (hex ? 16 : 10) + digit;  // at most five digits: no overflow
+  }
+  if (negative || value < 1 || value > 0xFFFF) return 0;
+  return static_cast<uint16_t>(value);
 }
 
 // What the text at a '&' stands for: one unit, and how many of the text's units (or
@@ -122,7 +103,7 @@ inline ReferenceStep ReadWindow(const Window &w) {
   // shorter name's key; an empty body makes key 0, which finds nothing.
   const uint64_t key = (ZeroBytes(w.first) & kept) == 0 ? body : 0;
   const uint16_t unit = (body & 0xFF) == '#'
-                            ? NumericUnit(body, length)
+                            ? NumericReference(reinterpret_cast<const unsigned char *>(&body), length)
                             : static_cast<uint16_t>(escapecodes[EscapeRowForKey(key)].code);
   if (unit == 0) return {kAmpersand, 1};
   return {unit, 1 + length + (closed ? 1 : 0)};
@@ -153,14 +134,33 @@ inline int PutUnit(uint16_t unit, unsigned char *out) {
 }
 
 // Copies in[from..to) to out and returns its length, in steps of 32 bytes that may
-// read past `to` (never past the text's n elements) and write up to a step past it;
-// only the last few elements of the text are copied one by one.
+// read past `to` (never past the text's n elements) and write up to a step past it.
+// Within the last step of the text, what is left of it is copied whole, as two copies
+// of 16, 8 or 4 bytes that overlap, or one by one below that.
 template <class Unit>
 inline int64_t CopyRun(const Unit *in, int32_t n, int32_t from, int32_t to, Unit *out) {
   constexpr int32_t kStep = 32 / sizeof(Unit);
   const int32_t length = to - from;
   if (n - from < kStep) {
-    for (int32_t k = 0; k < length; ++k) out[k] = in[from + k];
+    const unsigned char *src = reinterpret_cast<const unsigned char *>(in + from);
+    unsigned char *dst = reinterpret_cast<unsigned char *>(out);
+    const int32_t left = static_cast<int32_t>((n - from) * sizeof(Unit));
+    auto both = [&](auto word) {  // the first and the last sizeof(word) bytes left
+      std::memcpy(&word, src, sizeof word);
+      std::memcpy(dst, &word, sizeof word);
+      std::memcpy(&word, src + left - sizeof word, sizeof word);
+      std::memcpy(dst + left - sizeof word, &word, sizeof word);
+    };
+    if (left >= 16) {
+      struct { uint64_t a, b; } sixteen;
+      both(sixteen);
+    } else if (left >= 8) {
+      both(uint64_t{});
+    } else if (left >= 4) {
+      both(uint32_t{});
+    } else {
+      for (int32_t k = 0; k < length; ++k) out[k] = in[from + k];
+    }
     return length;
   }
   // The first step whatever the length, as runs between references are mostly short
