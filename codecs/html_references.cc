@@ -138,7 +138,8 @@ inline int PutUnit(uint16_t unit, unsigned char *out) {
 // Within the last step of the text, what is left of it is copied whole, as two copies
 // of 16, 8 or 4 bytes that overlap, or one by one below that.
 template <class Unit>
-inline int64_t CopyRun(const Unit *in, int32_t n, int32_t from, int32_t to, Unit *out) {
+[[gnu::always_inline]] inline int64_t CopyRun(const Unit *in, int32_t n, int32_t from, int32_t to,
+                                              Unit *out) {
   constexpr int32_t kStep = 32 / sizeof(Unit);
   const int32_t length = to - from;
   if (n - from < kStep) {

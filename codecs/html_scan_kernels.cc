@@ -24,9 +24,12 @@ int32_t AmpersandBlocksWith(SimdLevel level, const Unit *in, int32_t n, uint64_t
 
 template <class Unit>
 void Ampersands(SimdLevel level, const Unit *in, int32_t n, uint64_t *bits) {
-  for (int32_t w = 0; w * 64 < n; ++w) bits[w] = 0;
-  for (int32_t i = AmpersandBlocksWith(level, in, n, bits); i < n; ++i)
-    bits[i / 64] |= static_cast<uint64_t>(in[i] == '&') << (i % 64);
+  // Word by word, each built in a register and stored whole.
+  for (int32_t i = AmpersandBlocksWith(level, in, n, bits); i < n; i += 64) {
+    uint64_t word = 0;
+    for (int32_t k = 0; k < 64 && i + k < n; ++k) word |= static_cast<uint64_t>(in[i + k] == '&') << k;
+    bits[i / 64] = word;
+  }
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ void AmpersandBitsWith(SimdLevel level, const unsigned char *in, int32_t n, uint
 void AmpersandBitsWith(SimdLevel level, const uint16_t *in, int32_t n, uint64_t *bits);
 
 // The vector forms' whole blocks; each returns how far it got, and the plain loop
-// goes on from there. AmpersandBlocks sets the bits of the elements it covers in
-// words the caller has cleared.
+// goes on from there. AmpersandBlocks writes whole words, of 64 elements each.
 QXJ_VEC_DECLARE(int32_t HtmlReadyBlocks(const unsigned char *in, int32_t n));
 QXJ_VEC_DECLARE(int32_t AmpersandBlocks(const unsigned char *in, int32_t n, uint64_t *bits));
 QXJ_VEC_DECLARE(int32_t AmpersandBlocks(const uint16_t *in, int32_t n, uint64_t *bits));

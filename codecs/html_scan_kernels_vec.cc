@@ -29,13 +29,17 @@ int32_t HtmlReadyBlocks(const unsigned char *in, int32_t n) {
   return i;
 }
 
-// A block of kBytes elements fills kBytes bits of a word: units are compared in two
-// vectors and their masks narrowed to one.
+// 64 elements make a word, built in a register and stored whole: kBytes bits a block,
+// units compared in two vectors and their masks narrowed to one.
 int32_t AmpersandBlocks(const unsigned char *in, int32_t n, uint64_t *bits) {
   const Bytes amp = SplatBytes('&');
   int32_t i = 0;
-  for (; n - i >= kBytes; i += kBytes)
-    bits[i / 64] |= static_cast<uint64_t>(Bits(Eq(LoadBytes(in + i), amp))) << (i % 64);
+  for (; n - i >= 64; i += 64) {
+    uint64_t word = 0;
+    for (int k = 0; k < 64; k += kBytes)
+      word |= static_cast<uint64_t>(Bits(Eq(LoadBytes(in + i + k), amp))) << k;
+    bits[i / 64] = word;
+  }
   return i;
 }
 
@@ -43,9 +47,14 @@ int32_t AmpersandBlocks(const uint16_t *in, int32_t n, uint64_t *bits) {
   constexpr int kUnits = kBytes / 2;
   const Units amp = SplatUnits('&');
   int32_t i = 0;
-  for (; n - i >= kBytes; i += kBytes) {
-    const Mask8 m = NarrowMasks(Eq(LoadUnits(in + i), amp), Eq(LoadUnits(in + i + kUnits), amp));
-    bits[i / 64] |= static_cast<uint64_t>(Bits(m)) << (i % 64);
+  for (; n - i >= 64; i += 64) {
+    uint64_t word = 0;
+    for (int k = 0; k < 64; k += kBytes) {
+      const Mask8 m =
+          NarrowMasks(Eq(LoadUnits(in + i + k), amp), Eq(LoadUnits(in + i + k + kUnits), amp));
+      word |= static_cast<uint64_t>(Bits(m)) << k;
+    }
+    bits[i / 64] = word;
   }
   return i;
 }
