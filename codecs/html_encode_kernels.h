@@ -23,6 +23,8 @@ namespace qxj {
 inline constexpr int64_t kHtmlLongestPiece = 10;
 inline constexpr int64_t kHtmlLongestPerByte = 6;
 inline constexpr int64_t kHtmlStoreReach = 16;
+// The room one character surely fits in, its stores included.
+inline constexpr int64_t kHtmlCharacterRoom = 2 * kHtmlLongestPiece + kHtmlStoreReach;
 
 unsigned char *EncodeHtml(const uint16_t *in, int64_t n, unsigned char *out);
 unsigned char *EncodeHtml(const unsigned char *in, int64_t n, unsigned char *out);
@@ -30,10 +32,24 @@ unsigned char *EncodeHtmlWith(SimdLevel level, const uint16_t *in, int64_t n, un
 unsigned char *EncodeHtmlWith(SimdLevel level, const unsigned char *in, int64_t n,
                               unsigned char *out);
 
-// The vector forms' whole blocks; each returns how far it got and moves *out on, and
-// the plain loop goes on from there.
-QXJ_VEC_DECLARE(int64_t EncodeHtmlBlocks(const uint16_t *in, int64_t n, unsigned char **out));
-QXJ_VEC_DECLARE(int64_t EncodeHtmlBlocks(const unsigned char *in, int64_t n, unsigned char **out));
+// The same for as long as the `room` bytes from *out surely hold what comes next, so
+// that a caller need not know how much a text writes: returns how many of the n
+// elements it took (whole characters; at least one where room >= kHtmlCharacterRoom,
+// all of them where the room lasts) and moves *out to the end of what it wrote.
+int64_t EncodeHtmlInRoom(const uint16_t *in, int64_t n, unsigned char **out, int64_t room);
+int64_t EncodeHtmlInRoom(const unsigned char *in, int64_t n, unsigned char **out, int64_t room);
+int64_t EncodeHtmlInRoomWith(SimdLevel level, const uint16_t *in, int64_t n, unsigned char **out,
+                             int64_t room);
+int64_t EncodeHtmlInRoomWith(SimdLevel level, const unsigned char *in, int64_t n,
+                             unsigned char **out, int64_t room);
+
+// The vector forms' whole blocks, while the room up to `limit` (an address) holds a
+// block; each returns how far it got and moves *out on, and the plain loop goes on
+// from there.
+QXJ_VEC_DECLARE(int64_t EncodeHtmlBlocks(const uint16_t *in, int64_t n, unsigned char **out,
+                                         uintptr_t limit));
+QXJ_VEC_DECLARE(int64_t EncodeHtmlBlocks(const unsigned char *in, int64_t n, unsigned char **out,
+                                         uintptr_t limit));
 
 }  // namespace qxj
 

@@ -104,11 +104,18 @@ template <class Unit>
   return p;
 }
 
+// What a block surely fits in: each of its elements and of the three a character may
+// run on past it, at the most an element writes, and the stores' reach.
 template <class Unit>
-int64_t Blocks(const Unit *in, int64_t n, unsigned char **out) {
+constexpr uintptr_t kBlockRoom =
+    (kBytes + (sizeof(Unit) == 1 ? 3 : 0)) * (sizeof(Unit) == 1 ? kHtmlLongestPerByte : kHtmlLongestPiece) +
+    kHtmlStoreReach;
+
+template <class Unit>
+int64_t Blocks(const Unit *in, int64_t n, unsigned char **out, uintptr_t limit) {
   unsigned char *p = *out;
   int64_t i = 0;
-  while (n - i >= kBytes + kPiece<Unit>) {
+  while (n - i >= kBytes + kPiece<Unit> && reinterpret_cast<uintptr_t>(p) + kBlockRoom<Unit> <= limit) {
     const Block b = Look(in + i);
     if (b.special == 0) {
       StoreBytes(p, b.v);
@@ -124,11 +131,11 @@ int64_t Blocks(const Unit *in, int64_t n, unsigned char **out) {
 
 }  // namespace
 
-int64_t EncodeHtmlBlocks(const uint16_t *in, int64_t n, unsigned char **out) {
-  return Blocks(in, n, out);
+int64_t EncodeHtmlBlocks(const uint16_t *in, int64_t n, unsigned char **out, uintptr_t limit) {
+  return Blocks(in, n, out, limit);
 }
-int64_t EncodeHtmlBlocks(const unsigned char *in, int64_t n, unsigned char **out) {
-  return Blocks(in, n, out);
+int64_t EncodeHtmlBlocks(const unsigned char *in, int64_t n, unsigned char **out, uintptr_t limit) {
+  return Blocks(in, n, out, limit);
 }
 
 }  // namespace QXJ_VEC_NS

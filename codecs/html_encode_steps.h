@@ -6,8 +6,10 @@
 #ifndef QXJ_CODECS_HTML_ENCODE_STEPS_H_
 #define QXJ_CODECS_HTML_ENCODE_STEPS_H_
 
+#include <bit>
 #include <cstdint>
 
+#include "codecs/html_encode_kernels.h"
 #include "codecs/html_entity_table.h"
 #include "simd/utf_character.h"
 
@@ -20,25 +22,21 @@ static inline bool IsPlain(uint32_t unit) {
 }
 
 // "&#" + decimal + ";" for a unit above 127 (three to five digits) as one 8-byte
-// store, without branches; returns its length. The four quotients are independent of
-// each other, so that the digits do not wait for one division after another.
+// store, without branches; returns its length. The digits come from two tables: those
+// of the hundreds (one to three), then the last two.
+static_assert(std::endian::native == std::endian::little);
 static inline int DecimalReference(uint32_t value, unsigned char *out) {
-  const uint32_t q1 = value / 10, q2 = value / 100, q3 = value / 1000, q4 = value / 10000;
-  // Five digits, the first in the low byte; the leading zeros are shifted out.
-  const uint64_t five = (uint64_t{q4} | uint64_t{q3 - 10 * q4} << 8 | uint64_t{q2 - 10 * q3} << 16 |
-                         uint64_t{q1 - 10 * q2} << 24 | uint64_t{value - 10 * q1} << 32) +
-                        0x3030303030ull;
-  const int digits = 3 + (value >= 1000) + (value >= 10000);
-  const uint64_t kept = five >> (8 * (5 - digits));
-  const uint64_t text = 0x2326ull | kept << 16 | uint64_t{';'} << (8 * (digits + 2));
-  unsigned char bytes[8];
-  for (int k = 0; k < 8; ++k) bytes[k] = static_cast<unsigned char>(text >> (8 * k));
-  __builtin_memcpy(out, bytes, 8);
-  return digits + 3;
+  const uint32_t hundreds = value / 100;
+  const uint32_t high = decimalhundreds[hundreds];
+  const uint32_t count = high >> 24;
+  const uint64_t text = 0x2326ull | uint64_t{high & 0xFFFFFF} << 16 |
+                        (uint64_t{decimalpairs[value - 100 * hundreds]} | uint64_t{';'} << 16)
+                            << (16 + 8 * count);
+  __builtin_memcpy(out, &text, 8);
+  return static_cast<int>(count) + 5;
 }
 
-// Out of line, so that the vector loops, which inline the rest of a piece, stay small.
-[[gnu::noinline]] static unsigned char *WriteDecimalReference(uint32_t unit, unsigned char *p) {
+static inline unsigned char *WriteDecimalReference(uint32_t unit, unsigned char *p) {
   return p + DecimalReference(unit, p);
 }
 
@@ -69,23 +67,30 @@ template <class Unit>
   return p;
 }
 
-// From in[i] to in[n], a character at a time; returns the end of what it wrote. A
-// lead byte whose sequence would run past the end (only in bytes that are not UTF-8)
-// ends the loop.
+// From in[*at] to in[n], a character at a time, while the room up to `limit` holds
+// what the next character writes and stores; returns the end of what it wrote and
+// moves *at on. A lead byte whose sequence would run past the end (only in bytes that
+// are not UTF-8) ends the text.
 template <class Unit>
-static inline unsigned char *EncodeFrom(const Unit *in, int64_t i, int64_t n, unsigned char *p) {
-  while (i < n) {
+static inline unsigned char *EncodeFrom(const Unit *in, int64_t *at, int64_t n, unsigned char *p,
+                                        uintptr_t limit) {
+  int64_t i = *at;
+  while (i < n && reinterpret_cast<uintptr_t>(p) + kHtmlCharacterRoom <= limit) {
     const uint32_t c = in[i];
     if (IsPlain(c)) {
       *p++ = static_cast<unsigned char>(c);
       ++i;
       continue;
     }
-    if (sizeof(Unit) == 1 && (c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4) > n - i) break;
+    if (sizeof(Unit) == 1 && (c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4) > n - i) {
+      i = n;
+      break;
+    }
     int32_t length = 0;
     p = WriteCharacter(in + i, &length, p);
     i += length;
   }
+  *at = i;
   return p;
 }
 

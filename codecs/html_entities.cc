@@ -41,14 +41,6 @@ void EncodeUnitByAppends(qxj::AsciiStringHandle &out, uint16_t u) {
   qxj::AddEntityReference(out, reinterpret_cast<const char *>(piece) + 1);
 }
 
-// Where a stretch of the encoder's text, UTF-16 units or valid UTF-8 bytes, may end:
-// before a whole character.
-int64_t StretchEnd(const uint16_t *, int64_t, int64_t end) { return end; }
-int64_t StretchEnd(const unsigned char *in, int64_t begin, int64_t end) {
-  while (end > begin && (in[end] & 0xC0) == 0x80) --end;
-  return end;
-}
-
 // A leading U+FEFF or U+FFFE is skipped. (The views hand out no UTF-8 that starts with
 // one, so for bytes this only keeps the two forms alike.)
 int32_t MarkLength(const uint16_t *u, int32_t) { return u[0] == 0xFEFF || u[0] == 0xFFFE ? 1 : 0; }
@@ -60,11 +52,10 @@ int32_t MarkLength(const unsigned char *b, int32_t n) {
 
 // The encoding of a text of n elements and `units` UTF-16 units. The buffer grows only
 // in an append that needs more than its capacity; a unit written straight into the
-// room kept below never would, so growth depends on the units alone, not on how they
-// are split into stretches or which form they come in. A stretch of at most `fit`
-// elements holds at most `fit` units (no character has more units than bytes), so it
-// has room (kHtmlLongestPiece bytes a unit and kHtmlStoreReach more); where not even
-// one character fits, its units go through the appends one by one.
+// room kept below never would, so growth depends on the units alone, not on how many
+// are written straight or which form they come in. The encoder writes straight for as
+// long as the room holds the next character; where it does not, that character's
+// units go through the appends one by one.
 template <class Unit>
 REALstring Encode(const Unit *in, int32_t n, int32_t units) {
   if (units <= 0) return nullptr;
@@ -75,9 +66,8 @@ REALstring Encode(const Unit *in, int32_t n, int32_t units) {
 
   int64_t i = MarkLength(in, n);
   while (i < n && out.handle != nullptr) {
-    const int64_t fit = (qxj::AsciiRoom(out) - kHtmlStoreReach) / kHtmlLongestPiece;
-    const int64_t end = StretchEnd(in, i, fit < n - i ? i + fit : n);
-    if (end <= i) {
+    const int64_t room = qxj::AsciiRoom(out);
+    if (room < qxj::kHtmlCharacterRoom) {
       const qxj::Utf8Character c = qxj::html_steps::CharacterAt(in + i);
       for (int k = 0; k < c.count; ++k) EncodeUnitByAppends(out, c.units[k]);
       i += c.length;
@@ -85,9 +75,9 @@ REALstring Encode(const Unit *in, int32_t n, int32_t units) {
     }
     char *p = qxj::LockTail(out);
     if (p == nullptr) break;
-    unsigned char *start = reinterpret_cast<unsigned char *>(p);
-    qxj::UnlockTail(out, qxj::EncodeHtml(in + i, end - i, start) - start);
-    i = end;
+    unsigned char *start = reinterpret_cast<unsigned char *>(p), *end = start;
+    i += qxj::EncodeHtmlInRoom(in + i, n - i, &end, room);
+    qxj::UnlockTail(out, end - start);
   }
   return out.Finish();
 }

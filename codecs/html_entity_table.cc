@@ -130,17 +130,22 @@ constexpr bool NamesFit() {
 }
 static_assert(NamesFit(), "names must be 1 to 8 ASCII characters");
 
-constexpr uint32_t kHashMask = (1u << kEscapeHashBits) - 1;
-
 constexpr EscapeNameHash MakeNameHash() {
   EscapeNameHash hash{};
   hash.distinct = true;
+  hash.near = true;
+  constexpr uint32_t kSlots = sizeof hash.keys / sizeof hash.keys[0];
   for (int i = 0; i < kEscapeCodeCount; ++i) {
     const uint64_t key = NameKey(escapecodes[i].name);
-    uint32_t slot = EscapeHashSlot(key);
-    while (hash.keys[slot] != 0) {
+    const uint32_t home = EscapeHashSlot(key);
+    uint32_t slot = home;
+    while (slot < kSlots && hash.keys[slot] != 0) {
       if (hash.keys[slot] == key) hash.distinct = false;
-      slot = (slot + 1) & kHashMask;
+      ++slot;
+    }
+    if (slot - home >= static_cast<uint32_t>(kEscapeProbes)) {
+      hash.near = false;
+      continue;
     }
     hash.keys[slot] = key;
     hash.rows[slot] = static_cast<uint8_t>(i);
@@ -165,6 +170,7 @@ constexpr std::array<EscapeReference, kEscapeCodeCount> MakeReferences() {
 
 constexpr EscapeNameHash escapenamehash = MakeNameHash();
 static_assert(escapenamehash.distinct, "no name may occur twice");
+static_assert(escapenamehash.near, "every name must lie within kEscapeProbes slots of its home");
 constexpr std::array<EscapeReference, kEscapeCodeCount> escapereferences = MakeReferences();
 constexpr std::array<uint8_t, kHighestEscapeCode + 1> escapecoderows = MakeCodeIndex();
 
@@ -197,7 +203,30 @@ constexpr std::array<uint16_t, kHighestEscapeCode + 1> MakePieceOfUnit() {
   return index;
 }
 
+constexpr std::array<uint32_t, 656> MakeHundreds() {
+  std::array<uint32_t, 656> digits{};
+  for (uint32_t h = 0; h < digits.size(); ++h) {
+    uint32_t text = 0, count = 0;
+    for (uint32_t v = h, scale = 100; scale > 0; scale /= 10) {
+      if (v / scale == 0 && count == 0 && scale > 1) continue;  // no leading zeros
+      text |= ('0' + v / scale) << (8 * count++);
+      v %= scale;
+    }
+    digits[h] = text | count << 24;
+  }
+  return digits;
+}
+
+constexpr std::array<uint16_t, 100> MakePairs() {
+  std::array<uint16_t, 100> pairs{};
+  for (uint32_t r = 0; r < 100; ++r) pairs[r] = static_cast<uint16_t>(('0' + r / 10) | ('0' + r % 10) << 8);
+  return pairs;
+}
+
 }  // namespace
+
+constexpr std::array<uint32_t, 656> decimalhundreds = MakeHundreds();
+constexpr std::array<uint16_t, 100> decimalpairs = MakePairs();
 
 constexpr std::array<EscapeReference, 128 + kEscapeCodeCount> encoderpieces = MakeEncoderPieces();
 constexpr std::array<uint16_t, kHighestEscapeCode + 1> encoderpieceofunit = MakePieceOfUnit();

@@ -52,17 +52,29 @@ constexpr uint16_t kDecimalPiece = 0xFFFF;
 extern const std::array<EscapeReference, 128 + kEscapeCodeCount> encoderpieces;
 extern const std::array<uint16_t, kHighestEscapeCode + 1> encoderpieceofunit;
 
+// The decimal digits of the units' hundreds and of what is left, for the encoder's
+// "&#N;": decimalhundreds[h] holds the digits of h (1 to 3, the first in the low
+// byte) and their count in the top byte, decimalpairs[r] the two digits of r, "00"
+// to "99", the first in the low byte.
+extern const std::array<uint32_t, 656> decimalhundreds;
+extern const std::array<uint16_t, 100> decimalpairs;
+
 // The row whose code is `unit`, or nullptr.
 const EscapeCode *EscapeCodeForUnit(uint16_t unit);
 
 // Names packed into 64 bits, first character in the low byte, in an open-addressing
-// hash of 1024 slots (a quarter full) with linear probing; an empty slot holds 0,
-// which is no name's key. Names hold no zero byte, so keys tell names apart.
+// hash of 1024 slots (a quarter full) with linear probing that never wraps: a name
+// lies at most kEscapeProbes - 1 slots past its home, and the slots past the last
+// home hold the names pushed there. An empty slot holds 0, which is no name's key.
+// Names hold no zero byte, so keys tell names apart. A lookup reads at most the few
+// slots a key may lie in.
 constexpr int kEscapeHashBits = 10;
+constexpr int kEscapeProbes = 3;
 struct EscapeNameHash {
-  uint64_t keys[1u << kEscapeHashBits];
-  uint8_t rows[1u << kEscapeHashBits];
+  uint64_t keys[(1u << kEscapeHashBits) + kEscapeProbes - 1];
+  uint8_t rows[(1u << kEscapeHashBits) + kEscapeProbes - 1];
   bool distinct;  // false if some name occurs twice
+  bool near;      // false if some name lies kEscapeProbes or more slots past its home
 };
 extern const EscapeNameHash escapenamehash;
 
@@ -70,14 +82,22 @@ constexpr uint32_t EscapeHashSlot(uint64_t key) {
   return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kEscapeHashBits));
 }
 
+// The row whose packed name is `key`, or kEscapeCodeCount (the row of code 0) when
+// none is; key 0 finds none either.
+inline uint32_t EscapeRowForKey(uint64_t key) {
+  const uint32_t slot = EscapeHashSlot(key);
+  for (uint32_t k = 0; k < kEscapeProbes && key != 0; ++k) {
+    const uint64_t at = escapenamehash.keys[slot + k];
+    if (at == key) return escapenamehash.rows[slot + k];
+    if (at == 0) break;
+  }
+  return kEscapeCodeCount;
+}
+
 // The row whose packed name is `key`, or nullptr.
 inline const EscapeCode *EscapeCodeForKey(uint64_t key) {
-  constexpr uint32_t kMask = (1u << kEscapeHashBits) - 1;
-  for (uint32_t slot = EscapeHashSlot(key); escapenamehash.keys[slot] != 0;
-       slot = (slot + 1) & kMask) {
-    if (escapenamehash.keys[slot] == key) return &escapecodes[escapenamehash.rows[slot]];
-  }
-  return nullptr;
+  const uint32_t row = EscapeRowForKey(key);
+  return row == kEscapeCodeCount ? nullptr : &escapecodes[row];
 }
 
 // The row whose name is exactly the `length` UTF-16 units at `body`, or nullptr

@@ -1,15 +1,19 @@
 // One reader of references and one decoder for UTF-16 units and for UTF-8 bytes. The
-// reader sees the units after a '&' as a window of bytes, each ASCII unit as itself and
-// any other as 0x80, and decides from that alone; units fill it one for one, and
-// bytes fill it straight from memory where they are ASCII as far as the reading looks,
-// or else a character at a time, each counted as its UTF-16 units.
+// decoder works in two passes over each chunk of the text: a vector scan marks where
+// the '&'s are, then each '&' not taken in by the reference before it is read, after
+// the run before it is copied in whole 32-byte steps, so that neither the runs'
+// lengths nor where the '&'s fall take branches of their own. The reader sees the
+// units after a '&' as a window of bytes, each ASCII unit as itself and any other as
+// 0x80, and decides from that alone; units fill it one for one, and bytes fill it
+// straight from memory where they are ASCII as far as the reading looks, or else a
+// character at a time, each counted as its UTF-16 units.
 #include "codecs/html_references.h"
 
 #include <bit>
 #include <cstring>
 
 #include "codecs/html_entity_table.h"
-#include "simd/utf_character.h"
+#include "codecs/html_scan_kernels.h"
 
 namespace qxj {
 namespace {
@@ -24,15 +28,28 @@ constexpr int32_t kWindow = kLongestEscapeName + 1;
 // A unit beyond ASCII as the window holds it: no name, digit, '#', '-' or ';'.
 constexpr uint64_t kBeyondAscii = 0x80;
 
+// Eight bytes as one little-endian word (the byte at p in the low bits), and which of a
+// word's bytes are zero: the lowest flag is exact, flags above a zero byte may be
+// false, so only the lowest one is ever used.
+static_assert(std::endian::native == std::endian::little);
+inline uint64_t Load8(const unsigned char *p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+inline uint64_t ZeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+
 int DigitValue(uint32_t unit, bool hex) {
   if (unit >= '0' && unit <= '9') return static_cast<int>(unit - '0');
   if (hex && unit >= 'A' && unit <= 'F') return static_cast<int>(unit - 'A' + 10);
   if (hex && unit >= 'a' && unit <= 'f') return static_cast<int>(unit - 'a' + 10);
   return -1;
 }
-
-// The unit named by a numeric body ("#65", "#x41", "#65abc"), or 0 when the body does
-// not name one: no number, a '-' anywhere in it, or a value beyond one UTF-16 unit.
+// The unit named by a numeric body of `length` bytes ("#65", "#x41", "#65abc"), or 0
+// when the body does not name one: no number, a '-' among the digits or before what
+// ends them, or a value beyond one UTF-16 unit.
 uint16_t NumericReference(const unsigned char *body, int32_t length) {
   if (length < 1 || length > kLongestNumericBody || body[0] != '#') return 0;
   const bool hex = length >= 2 && body[1] == 'x';
@@ -50,19 +67,6 @@ uint16_t NumericReference(const unsigned char *body, int32_t length) {
   if (negative || value < 1 || value > 0xFFFF) return 0;
   return static_cast<uint16_t>(value);
 }
-
-// Eight bytes as one little-endian word (the byte at p in the low bits), and which of a
-// word's bytes are zero: the lowest flag is exact, flags above a zero byte may be
-// false, so only the lowest one is ever used.
-static_assert(std::endian::native == std::endian::little);
-inline uint64_t Load8(const unsigned char *p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighs = 0x8080808080808080ull;
-inline uint64_t ZeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
 
 // What the text at a '&' stands for: one unit, and how many of the text's units (or
 // bytes) it takes.
@@ -92,19 +96,15 @@ inline ReferenceStep ReadWindow(const Window &w) {
     closed = false;
     length = w.count <= kLongestEscapeName ? w.count : 0;
   }
-  if (length == 0) return {kAmpersand, 1};
   const uint64_t kept = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
   const uint64_t body = w.first & kept;
-  // No name starts with '#', and only such a body is a number: one lookup or the other.
-  // A name holds no zero byte, which would make a shorter name's key.
-  uint16_t unit = 0;
-  if ((body & 0xFF) == '#') {
-    unsigned char digits[8];
-    std::memcpy(digits, &body, 8);
-    unit = NumericReference(digits, length);
-  } else if ((ZeroBytes(w.first) & kept) == 0) {
-    if (const EscapeCode *row = EscapeCodeForKey(body)) unit = static_cast<uint16_t>(row->code);
-  }
+  // No name starts with '#', and only such a body is a number, so at most one of the
+  // two readings finds something. A name holds no zero byte, which would make a
+  // shorter name's key; an empty body makes key 0, which finds nothing.
+  const uint64_t key = (ZeroBytes(w.first) & kept) == 0 ? body : 0;
+  const uint16_t unit = (body & 0xFF) == '#'
+                            ? NumericReference(reinterpret_cast<const unsigned char *>(&body), length)
+                            : static_cast<uint16_t>(escapecodes[EscapeRowForKey(key)].code);
   if (unit == 0) return {kAmpersand, 1};
   return {unit, 1 + length + (closed ? 1 : 0)};
 }
@@ -117,52 +117,64 @@ inline void Place(Window &w, int32_t k, uint64_t c) {
   }
 }
 
-// The UTF-8 form of a unit that is no surrogate, stored as four bytes of which the
-// first 1..3 count.
-inline int PutUtf8(uint32_t u, unsigned char *p) {
-  unsigned char bytes[4] = {};
-  const int length = EncodeUtf8(u, bytes);
-  std::memcpy(p, bytes, 4);
-  return length;
-}
-
-// What a decoded unit writes: itself, or its UTF-8 form (-1 for a surrogate).
+// What a decoded unit writes: itself, or its UTF-8 form (-1 for a surrogate), which
+// is built in all three lengths and stored as four bytes of which the first 1..3 count.
 inline int PutUnit(uint16_t unit, uint16_t *out) {
   *out = unit;
   return 1;
 }
 inline int PutUnit(uint16_t unit, unsigned char *out) {
   if (unit >= 0xD800 && unit <= 0xDFFF) return -1;
-  return PutUtf8(unit, out);
+  const uint32_t u = unit;
+  const uint32_t two = 0x80C0u | u >> 6 | (u & 0x3F) << 8;
+  const uint32_t three = 0x8080E0u | u >> 12 | (u >> 6 & 0x3F) << 8 | (u & 0x3F) << 16;
+  const uint32_t bytes = u < 0x80 ? u : u < 0x800 ? two : three;
+  std::memcpy(out, &bytes, 4);
+  return 1 + (u >= 0x80) + (u >= 0x800);
 }
 
-// Copies the text up to the first '&', or all of it, and returns how much it copied.
-// Eight units or bytes at a time are copied whole while no '&' is among them; the copy
-// of those from the '&' on is overwritten by what comes next.
+// Copies in[from..to) to out and returns its length, in steps of 32 bytes that may
+// read past `to` (never past the text's n elements) and write up to a step past it.
+// Within the last step of the text, what is left of it is copied whole, as two copies
+// of 16, 8 or 4 bytes that overlap, or one by one below that.
 template <class Unit>
-inline int64_t CopyRun(const Unit *in, int32_t n, Unit *out) {
-  constexpr int kWords = sizeof(Unit);  // words of 64 bits in eight units
-  constexpr int32_t kLanes = 8 / kWords;
-  constexpr int kLaneBits = 8 * kWords;
-  constexpr uint64_t kLow = kWords == 1 ? kOnes : 0x0001000100010001ull;
-  constexpr uint64_t kHigh = kLow << (kLaneBits - 1);
-  int32_t i = 0;
-  while (n - i >= 8) {
-    uint64_t v[kWords];
-    std::memcpy(v, in + i, sizeof v);
-    std::memcpy(out + i, v, sizeof v);
-    for (int k = 0; k < kWords; ++k) {
-      const uint64_t x = v[k] ^ (kLow * kAmpersand);
-      const uint64_t amps = (x - kLow) & ~x & kHigh;  // the lowest flag is exact
-      if (amps != 0) return i + k * kLanes + std::countr_zero(amps) / kLaneBits;
+[[gnu::always_inline]] inline int64_t CopyRun(const Unit *in, int32_t n, int32_t from, int32_t to,
+                                              Unit *out) {
+  constexpr int32_t kStep = 32 / sizeof(Unit);
+  const int32_t length = to - from;
+  if (n - from < kStep) {
+    const unsigned char *src = reinterpret_cast<const unsigned char *>(in + from);
+    unsigned char *dst = reinterpret_cast<unsigned char *>(out);
+    const int32_t left = static_cast<int32_t>((n - from) * sizeof(Unit));
+    auto both = [&](auto word) {  // the first and the last sizeof(word) bytes left
+      std::memcpy(&word, src, sizeof word);
+      std::memcpy(dst, &word, sizeof word);
+      std::memcpy(&word, src + left - sizeof word, sizeof word);
+      std::memcpy(dst + left - sizeof word, &word, sizeof word);
+    };
+    if (left >= 16) {
+      struct { uint64_t a, b; } sixteen;
+      both(sixteen);
+    } else if (left >= 8) {
+      both(uint64_t{});
+    } else if (left >= 4) {
+      both(uint32_t{});
+    } else {
+      for (int32_t k = 0; k < length; ++k) out[k] = in[from + k];
     }
-    i += 8;
+    return length;
   }
-  while (i < n && in[i] != kAmpersand) {
-    out[i] = in[i];
-    ++i;
+  // The first step whatever the length, as runs between references are mostly short
+  // or empty, and a branch on which it is would be as hard to predict as the text.
+  std::memcpy(out, in + from, 32);
+  for (int32_t k = kStep; k < length; k += kStep) {
+    if (n - (from + k) < kStep) {
+      for (; k < length; ++k) out[k] = in[from + k];
+      break;
+    }
+    std::memcpy(out + k, in + from + k, 32);
   }
-  return i;
+  return length;
 }
 
 inline uint64_t Clamp(uint16_t unit) { return unit < 0x80 ? unit : kBeyondAscii; }
@@ -232,23 +244,25 @@ inline ReferenceStep ReadReference(const unsigned char *text, int32_t n, int32_t
 template <class Unit>
 int64_t Decode(const Unit *in, int32_t n, Unit *out) {
   int64_t o = 0;
-  int32_t i = 0;
-  while (i < n) {
-    const int64_t run = CopyRun(in + i, n - i, out + o);
-    i += static_cast<int32_t>(run);
-    o += run;
-    if (i >= n) break;
-    if (i == n - 1) {
-      out[o++] = kAmpersand;
-      break;
+  int32_t pos = 0;  // where the text not yet written starts
+  uint64_t bits[kAmpersandChunk / 64];
+  for (int32_t base = 0; base < n; base += kAmpersandChunk) {
+    const int32_t m = n - base < kAmpersandChunk ? n - base : kAmpersandChunk;
+    AmpersandBits(in + base, m, bits);
+    for (int32_t w = 0; w * 64 < m; ++w) {
+      for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
+        const int32_t amp = base + 64 * w + std::countr_zero(b);
+        if (amp < pos) continue;  // inside the reference before
+        o += CopyRun(in, n, pos, amp, out + o);
+        const ReferenceStep step = ReadReference(in, n, amp);
+        const int put = PutUnit(step.unit, out + o);
+        if (put < 0) return -1;
+        o += put;
+        pos = amp + step.advance;
+      }
     }
-    const ReferenceStep step = ReadReference(in, n, i);
-    const int put = PutUnit(step.unit, out + o);
-    if (put < 0) return -1;
-    o += put;
-    i += step.advance;
   }
-  return o;
+  return o + CopyRun(in, n, pos, n, out + o);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ int64_t DecodeReferences(const unsigned char *in, int32_t n, unsigned char *out)
 
 // Every step writes one unit, or at most three bytes, for the two or more it reads (one
 // for a unit, a byte or a lone '&' read as itself), and the copies of runs store up to
-// kDecodeStoreReach past what they keep.
-constexpr int64_t kDecodeStoreReach = 16;
+// kDecodeStoreReach elements past what they keep.
+constexpr int64_t kDecodeStoreReach = 32;
 constexpr int64_t DecodedUnitsBound(int32_t n) { return static_cast<int64_t>(n) + kDecodeStoreReach; }
 constexpr int64_t DecodedUtf8Bound(int32_t n) { return 2 * static_cast<int64_t>(n) + kDecodeStoreReach; }
 

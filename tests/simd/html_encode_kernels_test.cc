@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,45 @@ TEST(HtmlEncodeKernelTest, EveryLevelWritesWhatTheUnitEncoderWrites) {
       EXPECT_TRUE(got == want) << qxj::SimdLevelName(level) << ": "
                                << qxjtest::FirstDifference(got, want);
     }
+  }
+}
+
+// Written piece by piece into rooms of every size from the least that holds one
+// character, the text comes out as it does in one piece, no store leaves the room, and
+// every piece takes at least one character.
+template <class Unit>
+void ExpectRoomsKept(SimdLevel level, const std::vector<Unit> &text) {
+  const int64_t n = static_cast<int64_t>(text.size());
+  GuardedOutput whole(qxj::kHtmlLongestPiece * n + qxj::kHtmlStoreReach);
+  const std::string want = whole.Take(qxj::EncodeHtmlWith(level, text.data(), n, whole.data()) - whole.data());
+  for (int64_t room : {qxj::kHtmlCharacterRoom, qxj::kHtmlCharacterRoom + 1, int64_t{61}, int64_t{226},
+                       int64_t{227}, int64_t{337}, int64_t{1000}}) {
+    std::string got;
+    for (int64_t i = 0; i < n;) {
+      GuardedOutput out(room);
+      unsigned char *p = out.data();
+      const int64_t taken = qxj::EncodeHtmlInRoomWith(level, text.data() + i, n - i, &p, room);
+      ASSERT_GT(taken, 0) << qxj::SimdLevelName(level) << " room " << room << " at " << i;
+      got += out.Take(p - out.data());
+      i += taken;
+    }
+    EXPECT_TRUE(got == want) << qxj::SimdLevelName(level) << " room " << room << ": "
+                             << qxjtest::FirstDifference(got, want);
+  }
+}
+
+TEST(HtmlEncodeKernelTest, EveryLevelKeepsToTheRoomItIsGiven) {
+  std::mt19937 rng(2027);
+  std::string text;
+  std::u16string units;
+  for (int k = 0; k < 3000; ++k) {
+    const unsigned char b = static_cast<unsigned char>(rng() % 3 == 0 ? rng() : 'a' + rng() % 26);
+    AppendUtf8(StandIn(kCharacterStandIns, b), &text);
+    units += static_cast<char16_t>(StandIn(kUnitStandIns, b));
+  }
+  for (SimdLevel level : qxjtest::SupportedLevels()) {
+    ExpectRoomsKept(level, std::vector<unsigned char>(text.begin(), text.end()));
+    ExpectRoomsKept(level, std::vector<uint16_t>(units.begin(), units.end()));
   }
 }
 
