@@ -10,6 +10,12 @@
 #include "plugin/export.h"
 #include "plugin/method_table.h"
 
+// The main build defines the version; other builds of these sources (the fuzz targets)
+// ship nothing and say so.
+#ifndef QXJ_LIBRARY_VERSION
+#define QXJ_LIBRARY_VERSION "unknown"
+#endif
+
 namespace qxj {
 namespace {
 
