@@ -1,5 +1,5 @@
-// SplitMix64 over a state that lives on the calling thread's stack: one add and one
-// mix per draw, nothing shared between threads, so no lock and no race.
+// The generator's seed; its state lives on the calling thread's stack, nothing is
+// shared between threads, so no lock and no race.
 #include "bytes/call_generator.h"
 
 #include <cstdlib>
@@ -20,14 +20,6 @@
 
 namespace qxj {
 namespace {
-
-constexpr uint64_t kGolden = 0x9E3779B97F4A7C15u;
-
-uint64_t Mix(uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return z ^ (z >> 31);
-}
 
 uint64_t ProcessId() {
 #if defined(_WIN32)
@@ -66,11 +58,6 @@ CallGenerator::CallGenerator() {
   h = Mix(h ^ ProcessId());
   h = Mix(h ^ clock);
   state_ = h;
-}
-
-uint64_t CallGenerator::Next() {
-  state_ += kGolden;
-  return Mix(state_);
 }
 
 }  // namespace qxj
