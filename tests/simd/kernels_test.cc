@@ -63,6 +63,34 @@ std::vector<KernelRow> Rows() {
                              qxj::DecodeHexWith(level, in, n / 2, out.data());
                              return out.Take(n / 2);
                            }});
+  // The dump's whole lines: lines shorter than a block, of one block, and around two,
+  // with and without a spacer, and line texts from none to the full 16 bytes. The
+  // result keeps the slack the writer may use, so that its bound is checked too.
+  rows.push_back(KernelRow{
+      "hex lines", "", std::string("\x00\x0F\xF0\xFF", 4), 32, [](SimdLevel level, const unsigned char *in, int32_t n) {
+        std::string all;
+        const std::string texts[] = {"", "> ", "\r\n", std::string(16, '|')};
+        int t = 0;
+        for (int32_t per_line : {1, 3, 15, 16, 17, 31, 32, 33}) {
+          for (bool spaced : {true, false}) {
+            qxj::HexLineLayout layout{};
+            layout.bytes_per_line = per_line;
+            layout.spaced = spaced;
+            layout.spacer = spaced ? ':' : 0;
+            const std::string &start = texts[t++ % 4], &end = texts[t % 4];
+            layout.start_length = static_cast<int32_t>(start.size());
+            layout.end_length = static_cast<int32_t>(end.size());
+            start.copy(reinterpret_cast<char *>(layout.start), 16);
+            end.copy(reinterpret_cast<char *>(layout.end), 16);
+            const int64_t lines = n / per_line;
+            const int64_t line_size = start.size() + end.size() + (spaced ? 3 * per_line - 1 : 2 * per_line);
+            GuardedOutput out(lines * line_size + qxj::kHexLinesSlack);
+            const unsigned char *end_of_lines = qxj::WriteHexLinesWith(level, layout, in, lines, out.data());
+            all += out.Take(end_of_lines - out.data()) + "|";
+          }
+        }
+        return all;
+      }});
   // MySQL: between backslashes every byte the table knows, look-alikes in the other
   // case, and bytes above 7F.
   rows.push_back(CountingRow("MySQL unescape", "0btnrZ\"%'_NBTZzxq \x80\xFF", "\\", 11,
