@@ -2,6 +2,8 @@
 // shared between threads, so no lock and no race.
 #include "bytes/call_generator.h"
 
+#include "bytes/random_kernels.h"
+
 #include <cstdlib>
 
 #if defined(_WIN32)
@@ -53,10 +55,10 @@ CallGenerator::CallGenerator() {
   const uint64_t clock = ClockTicks();
   // Each input goes through the mixer before the next joins, so inputs that differ in
   // a single low bit (neighbouring process ids, say) still give unrelated seeds.
-  uint64_t h = Mix(from_rand + kGolden);
-  h = Mix(h ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this)));
-  h = Mix(h ^ ProcessId());
-  h = Mix(h ^ clock);
+  uint64_t h = SplitMixFinish(from_rand + kSplitMixGolden);
+  h = SplitMixFinish(h ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this)));
+  h = SplitMixFinish(h ^ ProcessId());
+  h = SplitMixFinish(h ^ clock);
   state_ = h;
 }
 

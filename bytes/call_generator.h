@@ -19,19 +19,9 @@ class CallGenerator {
   CallGenerator(const CallGenerator &) = delete;
   CallGenerator &operator=(const CallGenerator &) = delete;
 
-  // The next 64 bits of this call's sequence (SplitMix64: one add and one mix per
-  // draw), inline so that a loop drawing many keeps several in flight.
-  uint64_t Next() {
-    state_ += kGolden;
-    return Mix(state_);
-  }
-
-  static constexpr uint64_t kGolden = 0x9E3779B97F4A7C15u;
-  static constexpr uint64_t Mix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
+  // The state the draws are made from (bytes/random_kernels.h: each draw adds a
+  // constant and mixes the sum); loops that draw several at a time advance it.
+  uint64_t &state() { return state_; }
 
  private:
   uint64_t state_;
