@@ -33,8 +33,11 @@ struct HexLineLayout {
   int32_t bytes_per_line;  // at least 1
   bool spaced;             // a spacer byte after the digits of each byte but the last
   unsigned char spacer;
-  int32_t start_length, end_length;  // 0..16
-  unsigned char start[16], end[16];  // the texts, padded to 16 bytes with anything
+  // The texts, padded to 16 bytes with anything, and their lengths (0..16).
+  unsigned char start[16];
+  int32_t start_length;
+  unsigned char end[16];
+  int32_t end_length;
 };
 constexpr int64_t kHexLinesSlack = 16;
 
