@@ -1,6 +1,6 @@
 // In the usual layouts (two-digit groups one byte apart, or groups not apart at all,
 // with short line texts) the full lines are written straight from the bytes, a line
-// at a time (simd/hex_kernels.h). Otherwise, and for the last line, the dump is made
+// at a time (hex_dump_kernels.h). Otherwise, and for the last line, the dump is made
 // from a hex text: the digits of the input followed by just enough filler to complete
 // the last line, from which the lines copy their groups. That text is made a window
 // of whole lines at a time and the lines of each window written before the next is
@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "bytes/hex_dump_kernels.h"
 #include "frame/buffer_writer.h"
 #include "frame/byte_view.h"
 #include "frame/scratch_buffer.h"

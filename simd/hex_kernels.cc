@@ -1,12 +1,10 @@
 // Hex loops. The plain loops are the rule through 256-entry tables; the vector blocks
 // (hex_kernels_vec.cc, one algorithm for every level) leave the last bytes to them.
-// The dump's lines share one line loop (hex_line_steps.h) with the form that shuffles.
 #include "simd/hex_kernels.h"
 
 #include <cstring>
 
 #include "simd/hex_digits.h"
-#include "simd/hex_line_steps.h"
 
 namespace qxj {
 namespace {
@@ -40,26 +38,7 @@ int32_t EncodeHexBlocksWith(SimdLevel level, const unsigned char *in, int32_t n,
   }
 }
 
-unsigned char *PlainHexLines(const HexLineLayout &layout, const unsigned char *in,
-                             int64_t lines, unsigned char *out) {
-  return WriteHexLinesBy(layout, in, lines, out,
-                         [](const unsigned char *, int32_t, unsigned char *) { return 0; });
-}
-
 }  // namespace
-
-unsigned char *WriteHexLinesWith(SimdLevel level, const HexLineLayout &layout,
-                                 const unsigned char *in, int64_t lines, unsigned char *out) {
-  switch (level) {
-    QXJ_VEC_BLOCK16_CASES(WriteHexLineBlocks(layout, in, lines, out))
-    default: return PlainHexLines(layout, in, lines, out);
-  }
-}
-
-unsigned char *WriteHexLines(const HexLineLayout &layout, const unsigned char *in,
-                             int64_t lines, unsigned char *out) {
-  return WriteHexLinesWith(BestSimdLevel(), layout, in, lines, out);
-}
 
 void EncodeHexWith(SimdLevel level, const unsigned char *in, int32_t n, unsigned char *out) {
   EncodeTail(in, n, EncodeHexBlocksWith(level, in, n, out), out);

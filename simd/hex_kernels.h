@@ -5,12 +5,6 @@
 // of the second, where 0-9, A-F and a-f count as digits and any other character as 0.
 // Nothing outside the buffers is touched, and every level gives exactly the plain
 // loop's bytes. (Conventions: simd/simd.h.)
-//
-// WriteHexLines writes whole lines of a hex dump in its usual layouts, straight from
-// the bytes: each line is the layout's start text, the digits of its bytes_per_line
-// bytes (followed each by the spacer, except the last, when the layout has one), then
-// its end text. It returns the end of what it wrote, and may store up to
-// kHexLinesSlack bytes of no meaning past it, which the caller must have room for.
 #ifndef QXJ_SIMD_HEX_KERNELS_H_
 #define QXJ_SIMD_HEX_KERNELS_H_
 
@@ -29,31 +23,10 @@ void DecodeHex(const unsigned char *in, int32_t k, unsigned char *out);
 
 void EncodeHexWith(SimdLevel level, const unsigned char *in, int32_t n, unsigned char *out);
 
-struct HexLineLayout {
-  int32_t bytes_per_line;  // at least 1
-  bool spaced;             // a spacer byte after the digits of each byte but the last
-  unsigned char spacer;
-  // The texts, padded to 16 bytes with anything, and their lengths (0..16).
-  unsigned char start[16];
-  int32_t start_length;
-  unsigned char end[16];
-  int32_t end_length;
-};
-constexpr int64_t kHexLinesSlack = 16;
-
-unsigned char *WriteHexLines(const HexLineLayout &layout, const unsigned char *in,
-                             int64_t lines, unsigned char *out);
-unsigned char *WriteHexLinesWith(SimdLevel level, const HexLineLayout &layout,
-                                 const unsigned char *in, int64_t lines, unsigned char *out);
-
 // The vector forms' whole blocks: return how many input bytes (pairs) they did.
 QXJ_VEC_DECLARE(int32_t EncodeHexBlocks(const unsigned char *in, int32_t n, unsigned char *out));
 QXJ_VEC_DECLARE(int32_t DecodeHexBlocks(const unsigned char *in, int32_t k, unsigned char *out));
 void DecodeHexWith(SimdLevel level, const unsigned char *in, int32_t k, unsigned char *out);
-// The lines' form with byte shuffles, over 16-byte blocks of each line.
-QXJ_VEC_BLOCK16_DECLARE(unsigned char *WriteHexLineBlocks(const HexLineLayout &layout,
-                                                          const unsigned char *in,
-                                                          int64_t lines, unsigned char *out));
 
 }  // namespace qxj
 

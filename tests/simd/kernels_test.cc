@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes/hex_dump_kernels.h"
 #include "bytes/printable_kernels.h"
 #include "bytes/random_kernels.h"
 #include "simd/hex_kernels.h"

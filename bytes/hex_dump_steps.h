@@ -1,15 +1,15 @@
-// The line loop of the hex dump's whole-line writer (simd/hex_kernels.h), shared by the
+// The line loop of the hex dump's whole-line writer (hex_dump_kernels.h), shared by the
 // plain loop and the shuffling form: each line's texts are stored as 16-byte pieces, its
 // bytes go to a block step (none in the plain loop) and what that leaves one byte at a
 // time. Functions of internal linkage, so that each compilation keeps its own copy.
-#ifndef QXJ_SIMD_HEX_LINE_STEPS_H_
-#define QXJ_SIMD_HEX_LINE_STEPS_H_
+#ifndef QXJ_BYTES_HEX_DUMP_STEPS_H_
+#define QXJ_BYTES_HEX_DUMP_STEPS_H_
 
 #include <cstdint>
 #include <cstring>
 
 #include "simd/hex_digits.h"
-#include "simd/hex_kernels.h"
+#include "bytes/hex_dump_kernels.h"
 
 namespace qxj {
 namespace {
@@ -48,4 +48,4 @@ unsigned char *WriteHexLinesBy(const HexLineLayout &layout, const unsigned char 
 }  // namespace
 }  // namespace qxj
 
-#endif  // QXJ_SIMD_HEX_LINE_STEPS_H_
+#endif  // QXJ_BYTES_HEX_DUMP_STEPS_H_
