@@ -1,6 +1,8 @@
-// SplitMix64 over a state that lives on the calling thread's stack: one add and one
-// mix per draw, nothing shared between threads, so no lock and no race.
+// The generator's seed; its state lives on the calling thread's stack, nothing is
+// shared between threads, so no lock and no race.
 #include "bytes/call_generator.h"
+
+#include "bytes/random_kernels.h"
 
 #include <cstdlib>
 
@@ -20,14 +22,6 @@
 
 namespace qxj {
 namespace {
-
-constexpr uint64_t kGolden = 0x9E3779B97F4A7C15u;
-
-uint64_t Mix(uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return z ^ (z >> 31);
-}
 
 uint64_t ProcessId() {
 #if defined(_WIN32)
@@ -61,16 +55,11 @@ CallGenerator::CallGenerator() {
   const uint64_t clock = ClockTicks();
   // Each input goes through the mixer before the next joins, so inputs that differ in
   // a single low bit (neighbouring process ids, say) still give unrelated seeds.
-  uint64_t h = Mix(from_rand + kGolden);
-  h = Mix(h ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this)));
-  h = Mix(h ^ ProcessId());
-  h = Mix(h ^ clock);
+  uint64_t h = SplitMixFinish(from_rand + kSplitMixGolden);
+  h = SplitMixFinish(h ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this)));
+  h = SplitMixFinish(h ^ ProcessId());
+  h = SplitMixFinish(h ^ clock);
   state_ = h;
-}
-
-uint64_t CallGenerator::Next() {
-  state_ += kGolden;
-  return Mix(state_);
 }
 
 }  // namespace qxj

@@ -19,8 +19,9 @@ class CallGenerator {
   CallGenerator(const CallGenerator &) = delete;
   CallGenerator &operator=(const CallGenerator &) = delete;
 
-  // The next 64 bits of this call's sequence.
-  uint64_t Next();
+  // The state the draws are made from (bytes/random_kernels.h: each draw adds a
+  // constant and mixes the sum); loops that draw several at a time advance it.
+  uint64_t &state() { return state_; }
 
  private:
   uint64_t state_;

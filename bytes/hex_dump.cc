@@ -1,13 +1,16 @@
-// The dump is made from a hex text: the digits of the input followed by just enough
-// filler to complete the last line, from which the lines copy their groups. The text
-// is made a window of whole lines at a time and the lines of each window written
-// before the next is made. The buffers are sized before anything is written; every
-// size is computed in 64 bits and capped, so large integer arguments are refused
-// before any allocation.
+// In the usual layouts (two-digit groups one byte apart, or groups not apart at all,
+// with short line texts) the full lines are written straight from the bytes, a line
+// at a time (hex_dump_kernels.h). Otherwise, and for the last line, the dump is made
+// from a hex text: the digits of the input followed by just enough filler to complete
+// the last line, from which the lines copy their groups. That text is made a window
+// of whole lines at a time and the lines of each window written before the next is
+// made. The buffers are sized before anything is written; every size is computed in
+// 64 bits and capped, so large integer arguments are refused before any allocation.
 #include "bytes/hex_dump.h"
 
 #include <cstring>
 
+#include "bytes/hex_dump_kernels.h"
 #include "frame/buffer_writer.h"
 #include "frame/byte_view.h"
 #include "frame/scratch_buffer.h"
@@ -112,31 +115,57 @@ REALstring Hexstring(REALstring input, int32_t hexlen, int32_t linelen, REALstri
   const int64_t out_size = Add(Mul(lines, line_size), 2);
   if (out_size > kLimit) return nullptr;
 
-  // The hex text is made a window of whole lines at a time (about 64 KiB, or one line
-  // when lines are wider), so that it stays in cache between being made and copied.
-  const int64_t batch_lines = per_line >= kWindowChars ? 1 : kWindowChars / per_line;
-  const int64_t window_chars = (batch_lines < lines ? batch_lines : lines) * per_line;
-  // One spare byte on each side: a window that starts or ends inside a byte gets that
-  // byte's other digit written there.
-  qxj::SmallScratchBuffer window(window_chars + 2);
-  if (!window.ok()) return nullptr;
-  unsigned char *const w = window.data() + 1;
+  // The usual layouts, lines of whole bytes whose groups are one byte apart or not
+  // apart at all, with short line texts, have their full lines written straight from
+  // the bytes; only the last line, which the filler completes, goes the long way.
+  const bool whole_lines = ls.length <= 16 && le.length <= 16 &&
+                           ((hexlen == 2 && sp.length == 1) ||
+                            (sp.length == 0 && per_line % 2 == 0)) &&
+                           out_size + qxj::kHexLinesSlack <= kLimit;
+  const int64_t full_lines = whole_lines ? digits / per_line : 0;
 
-  qxj::SmallScratchBuffer out(out_size);
+  qxj::SmallScratchBuffer out(whole_lines ? out_size + qxj::kHexLinesSlack : out_size,
+                              qxj::SmallScratchBuffer::kUninitialized);
   if (!out.ok()) return nullptr;
   unsigned char *p = out.data();
-  for (int64_t c0 = 0; c0 < digits; c0 += window_chars) {
-    const int64_t c1 = c0 + window_chars < text_size ? c0 + window_chars : text_size;
-    const int64_t digits_end = c1 < digits ? c1 : digits;
-    const int64_t first_byte = c0 / 2;
-    const int64_t end_byte = (digits_end + 1) / 2;
-    // A window holds at most kMaxAllocation characters: its bytes fit an int32_t.
-    qxj::EncodeHex(in.data() + first_byte, static_cast<int32_t>(end_byte - first_byte),
-                   w - (c0 & 1));
-    // Only the window holding the last line runs past the digits; the filler starts
-    // at the first character after them.
-    if (c1 > digits) qxj::FillRepeated(w + (digits - c0), c1 - digits, fill.data, fill.length);
-    p = WriteLines(w, c1 - c0, hexlen, linelen, ls, le, sp, p);
+  if (full_lines > 0) {
+    qxj::HexLineLayout layout{};
+    layout.bytes_per_line = static_cast<int32_t>(per_line / 2);
+    layout.spaced = sp.length == 1;
+    layout.spacer = layout.spaced ? sp.data[0] : 0;
+    layout.start_length = static_cast<int32_t>(ls.length);
+    layout.end_length = static_cast<int32_t>(le.length);
+    if (ls.length > 0) std::memcpy(layout.start, ls.data, static_cast<size_t>(ls.length));
+    if (le.length > 0) std::memcpy(layout.end, le.data, static_cast<size_t>(le.length));
+    p = qxj::WriteHexLines(layout, in.data(), full_lines, p);
+  }
+
+  // The rest of the hex text is made a window of whole lines at a time (about 64 KiB,
+  // or one line when lines are wider), so that it stays in cache between being made
+  // and copied.
+  const int64_t first_char = full_lines * per_line;
+  if (first_char < digits) {
+    const int64_t batch_lines = per_line >= kWindowChars ? 1 : kWindowChars / per_line;
+    const int64_t rest_lines = lines - full_lines;
+    const int64_t window_chars = (batch_lines < rest_lines ? batch_lines : rest_lines) * per_line;
+    // One spare byte on each side: a window that starts or ends inside a byte gets that
+    // byte's other digit written there.
+    qxj::SmallScratchBuffer window(window_chars + 2, qxj::SmallScratchBuffer::kUninitialized);
+    if (!window.ok()) return nullptr;
+    unsigned char *const w = window.data() + 1;
+    for (int64_t c0 = first_char; c0 < digits; c0 += window_chars) {
+      const int64_t c1 = c0 + window_chars < text_size ? c0 + window_chars : text_size;
+      const int64_t digits_end = c1 < digits ? c1 : digits;
+      const int64_t first_byte = c0 / 2;
+      const int64_t end_byte = (digits_end + 1) / 2;
+      // A window holds at most kMaxAllocation characters: its bytes fit an int32_t.
+      qxj::EncodeHex(in.data() + first_byte, static_cast<int32_t>(end_byte - first_byte),
+                     w - (c0 & 1));
+      // Only the window holding the last line runs past the digits; the filler starts
+      // at the first character after them.
+      if (c1 > digits) qxj::FillRepeated(w + (digits - c0), c1 - digits, fill.data, fill.length);
+      p = WriteLines(w, c1 - c0, hexlen, linelen, ls, le, sp, p);
+    }
   }
 
   // Digits are never zero: only a caller text can cut the result short.

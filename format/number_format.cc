@@ -36,13 +36,21 @@ REALstring AsciiResult(const char *text, int32_t length) {
 
 // Trims the 99-decimal text in place; returns its new length.
 int32_t TrimDecimalText(char *text, int32_t length) {
+  // Zeros go one at a time while the two last characters are zeros; where the nine
+  // last are, the next eight steps would all take one, so they go together.
+  static constexpr char kEightZeros[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
+  while (length >= 11 && text[length - 1] == '0' &&
+         std::memcmp(text + length - 9, kEightZeros, 8) == 0)
+    length -= 8;
   while (length >= 4 && text[length - 1] == '0' && text[length - 2] == '0') --length;
 
   const char *point = static_cast<const char *>(std::memchr(text, '.', length));
   if (point != nullptr) {
     const int32_t dot = static_cast<int32_t>(point - text);
+    // Counting stops at the limit: past it, only the integer part is kept, however
+    // many more digits it has (a large number has over 300).
     int32_t counted = 0;
-    for (int32_t i = 0; i < dot; ++i) {
+    for (int32_t i = 0; i < dot && counted < kKeptCharacters; ++i) {
       if (text[i] != '0') ++counted;
     }
     if (counted >= kKeptCharacters) {

@@ -1,6 +1,6 @@
 // The hex codec's vector blocks, one algorithm for every level. Encoding: each byte's
-// two half-bytes become digits (a table lookup where the level has one, '0' + h plus 7
-// above 9 on SSE2), and the high and low digits are interleaved in output order.
+// two half-bytes become digits (simd/vec_hex.h), and the high and low digits are
+// interleaved in output order.
 // Decoding: each character's value by comparisons, the pairs joined in 16-bit lanes.
 #include <cstdint>
 
@@ -10,23 +10,6 @@
 
 namespace qxj {
 namespace QXJ_VEC_NS {
-namespace {
-
-alignas(16) constexpr unsigned char kDigits[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                                   '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
-
-// The digit characters of lanes that hold values below 16.
-inline Bytes DigitsOf(Bytes h) {
-  if constexpr (kHasLookup16) {
-    return Lookup16(LoadTable16(kDigits), h);
-  } else {
-    const Bytes letters = Keep(AtLeast(h, 10), SplatBytes('A' - '0' - 10));
-    return Add(Add(h, SplatBytes('0')), letters);
-  }
-}
-
-}  // namespace
-
 int32_t EncodeHexBlocks(const unsigned char *in, int32_t n, unsigned char *out) {
   int32_t i = 0;
   for (; n - i >= kBytes; i += kBytes) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bytes/hex_dump_kernels.h"
 #include "bytes/printable_kernels.h"
+#include "bytes/random_kernels.h"
 #include "simd/hex_kernels.h"
 #include "codecs/mysql_unescape_kernels.h"
 #include "codecs/quoted_printable_kernels.h"
@@ -63,6 +66,48 @@ std::vector<KernelRow> Rows() {
                              qxj::DecodeHexWith(level, in, n / 2, out.data());
                              return out.Take(n / 2);
                            }});
+  // The dump's whole lines: lines shorter than a block, of one block, and around two,
+  // with and without a spacer, and line texts from none to the full 16 bytes. The
+  // result keeps the slack the writer may use, so that its bound is checked too.
+  rows.push_back(KernelRow{
+      "hex lines", "", std::string("\x00\x0F\xF0\xFF", 4), 32, [](SimdLevel level, const unsigned char *in, int32_t n) {
+        std::string all;
+        const std::string texts[] = {"", "> ", "\r\n", std::string(16, '|')};
+        int t = 0;
+        for (int32_t per_line : {1, 3, 15, 16, 17, 31, 32, 33}) {
+          for (bool spaced : {true, false}) {
+            qxj::HexLineLayout layout{};
+            layout.bytes_per_line = per_line;
+            layout.spaced = spaced;
+            layout.spacer = spaced ? ':' : 0;
+            const std::string &start = texts[t++ % 4], &end = texts[t % 4];
+            layout.start_length = static_cast<int32_t>(start.size());
+            layout.end_length = static_cast<int32_t>(end.size());
+            start.copy(reinterpret_cast<char *>(layout.start), 16);
+            end.copy(reinterpret_cast<char *>(layout.end), 16);
+            const int64_t lines = n / per_line;
+            const int64_t line_size = start.size() + end.size() + (spaced ? 3 * per_line - 1 : 2 * per_line);
+            GuardedOutput out(lines * line_size + qxj::kHexLinesSlack);
+            const unsigned char *end_of_lines = qxj::WriteHexLinesWith(level, layout, in, lines, out.data());
+            all += out.Take(end_of_lines - out.data()) + "|";
+          }
+        }
+        return all;
+      }});
+  // Random bytes: the input's first bytes are the state, its length the count; the
+  // state after the call is part of the result.
+  for (bool ascii : {false, true}) {
+    rows.push_back(KernelRow{
+        std::string("random bytes ") + (ascii ? "ASCII" : "raw"), "", std::string("\x00\xFF", 2), 33,
+        [ascii](SimdLevel level, const unsigned char *in, int32_t n) {
+          uint64_t state = 0;
+          std::memcpy(&state, in, n < 8 ? n : 8);
+          GuardedOutput out(n);
+          qxj::RandomBytesWith(level, &state, ascii, out.data(), n);
+          return out.Take(n) + "|" + std::to_string(state);
+        }});
+    rows.back().extra_sizes = {70000};
+  }
   // MySQL: between backslashes every byte the table knows, look-alikes in the other
   // case, and bytes above 7F.
   rows.push_back(CountingRow("MySQL unescape", "0btnrZ\"%'_NBTZzxq \x80\xFF", "\\", 11,
@@ -161,6 +206,24 @@ TEST(KernelEquivalenceTest, PlainLoopsFollowTheirRules) {
         const unsigned char b = bytes[i];
         ASSERT_EQ(static_cast<unsigned char>(out[i]), b >= 32 && b <= 127 ? b : '#')
             << qxj::SimdLevelName(level) << " shift=" << shift << " byte " << i;
+      }
+    }
+    // The generator is SplitMix64: from state 0 its first draws are the published
+    // ones, and each draw's bytes are taken low first.
+    {
+      uint64_t state = 0;
+      unsigned char raw[17], ascii[5];
+      qxj::RandomBytesWith(level, &state, false, raw, 17);
+      EXPECT_EQ(state, 3 * qxj::kSplitMixGolden);
+      const uint64_t draws[3] = {0xE220A8397B1DCDAFu, 0x6E789E6AA1B965F4u, 0x06C45D188009454Fu};
+      for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(raw[i], static_cast<unsigned char>(draws[i / 8] >> (8 * (i % 8)))) << i;
+      state = 0;
+      qxj::RandomBytesWith(level, &state, true, ascii, 5);
+      EXPECT_EQ(state, 3 * qxj::kSplitMixGolden);
+      for (int i = 0; i < 5; ++i) {
+        const uint64_t half = (draws[i / 2] >> (32 * (i % 2))) & 0xFFFFFFFFu;
+        EXPECT_EQ(ascii[i], 32 + ((half * 96) >> 32)) << i;
       }
     }
     // Every byte value against its digits, as the hex model writes them.
