@@ -191,17 +191,6 @@ const Entry kEntries[] = {
     Make<'s', 's', 'i', 'i', 's', 's', 's', 's'>("s:siissss"),
 };
 
-char Code(Type t) {
-  switch (t) {
-    case Type::kString: return 's';
-    case Type::kInteger: return 'i';
-    case Type::kDouble: return 'd';
-    case Type::kBoolean: return 'b';
-    case Type::kMemoryBlock: return 'm';
-  }
-  return '?';
-}
-
 bool FindEntries(std::string *error) {
   if (g_entries.complete()) return true;
   Entries e;
@@ -233,9 +222,7 @@ bool Prepare(void (*fn)(void), const char *declaration, ReadyCall *out, std::str
     *error = "declaration not understood";
     return false;
   }
-  std::string code(1, Code(sig.result));
-  code += ':';
-  for (Type t : sig.params) code += Code(t);
+  const std::string code = qxjtest::SignatureCode(sig);
   for (const Entry &e : kEntries) {
     if (code != e.code) continue;
     out->fn = fn;

@@ -11,17 +11,6 @@
 namespace qxjtest {
 namespace {
 
-char Code(Type t) {
-  switch (t) {
-    case Type::kString: return 's';
-    case Type::kInteger: return 'i';
-    case Type::kDouble: return 'd';
-    case Type::kBoolean: return 'b';
-    case Type::kMemoryBlock: return 'm';
-  }
-  return '?';
-}
-
 bool TypeOf(char code, Type *t) {
   switch (code) {
     case 's': *t = Type::kString; return true;
@@ -50,16 +39,32 @@ bool ParseDeclaration(std::string_view d, Signature *out) {
   return true;
 }
 
+char TypeCode(Type t) {
+  switch (t) {
+    case Type::kString: return 's';
+    case Type::kInteger: return 'i';
+    case Type::kDouble: return 'd';
+    case Type::kBoolean: return 'b';
+    case Type::kMemoryBlock: return 'm';
+  }
+  return '?';
+}
+
+std::string SignatureCode(const Signature &sig) {
+  std::string code(1, TypeCode(sig.result));
+  code += ':';
+  for (Type t : sig.params) code += TypeCode(t);
+  return code;
+}
+
 bool Invoke(void (*fn)(void), const Signature &sig, const std::vector<Value> &a,
             Value *result) {
   if (a.size() != sig.params.size()) return false;
-  std::string signature(1, Code(sig.result));
-  signature += ':';
+  const std::string signature = SignatureCode(sig);
   std::vector<qxjhost::Value> args;
   for (size_t k = 0; k < a.size(); ++k) {
-    signature += Code(sig.params[k]);
     qxjhost::Value v;
-    v.type = Code(sig.params[k]);
+    v.type = TypeCode(sig.params[k]);
     v.s = a[k].s;
     v.m = a[k].m;
     v.i = a[k].i;

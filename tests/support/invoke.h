@@ -33,6 +33,11 @@ struct Value {
   unsigned char b = 0;
 };
 
+// The one-letter code of a type (s, i, d, b, m), and a signature's codes as
+// "result:params" ("s:si" for a string of a string and an integer).
+char TypeCode(Type t);
+std::string SignatureCode(const Signature &sig);
+
 // Calls `fn` with `args` (which must match the signature's parameters). The result
 // is returned as it came back: the caller owns a string or memory-block result.
 // False, with nothing called, for a signature it cannot call.
