@@ -8,6 +8,33 @@
 #include "frame/scratch_buffer.h"
 
 namespace qxj {
+namespace {
+
+// The quotients of the scores of short pairs, made at compile time by the same
+// correctly rounded divisions the scores make at run time: k / n, for the three terms
+// of a Jaro score, and 1.0 / (n / k), an edit distance's ratio. Read from here, a
+// short pair's score is ready one division (Jaro) or two (the edit distance) earlier.
+constexpr int32_t kTableUnits = 16;
+struct Quotients {
+  double over[kTableUnits + 1][kTableUnits + 1];   // [n][k] = k / n
+  double ratio[kTableUnits + 1][kTableUnits + 1];  // [n][k] = 1.0 / (n / k)
+};
+constexpr Quotients MakeQuotients() {
+  Quotients t{};
+  for (int32_t n = 1; n <= kTableUnits; ++n) {
+    const double dn = static_cast<double>(n);
+    for (int32_t k = 0; k <= kTableUnits; ++k) {
+      const double dk = static_cast<double>(k);
+      t.over[n][k] = dk / dn;
+      // n / 0 is infinite, and 1.0 over it 0.0: division by 0 is no constant expression.
+      t.ratio[n][k] = k == 0 ? 0.0 : 1.0 / (dn / dk);
+    }
+  }
+  return t;
+}
+constexpr Quotients kQuotients = MakeQuotients();
+
+}  // namespace
 
 int32_t JaroMatchWindow(int32_t la, int32_t lb) {
   const int32_t w = std::max(la, lb) / 2 - 1;
@@ -67,10 +94,16 @@ double JaroWinklerDistanceFromCounts(const uint32_t *a, int32_t la, const uint32
                                      int32_t lb, const JaroCounts &counts) {
   const int32_t m = counts.matches;
   if (m == 0) return 1.0;
-  const double dm = static_cast<double>(m);
-  const double jaro = ((dm / static_cast<double>(la) + dm / static_cast<double>(lb)) +
-                       static_cast<double>(m - counts.transpositions / 2) / dm) /
-                      3.0;
+  const int32_t kept = m - counts.transpositions / 2;
+  double jaro;
+  if (la <= kTableUnits && lb <= kTableUnits) {
+    jaro = ((kQuotients.over[la][m] + kQuotients.over[lb][m]) + kQuotients.over[m][kept]) / 3.0;
+  } else {
+    const double dm = static_cast<double>(m);
+    jaro = ((dm / static_cast<double>(la) + dm / static_cast<double>(lb)) +
+            static_cast<double>(kept) / dm) /
+           3.0;
+  }
   double similarity = jaro;
   if (jaro > 0.7) {
     const int32_t p = std::min({int32_t{4}, la, lb});
@@ -126,8 +159,9 @@ bool OsaDistanceReference(const uint32_t *a, int32_t la, const uint32_t *b, int3
 }
 
 double EditDistanceRatio(int32_t la, int32_t lb, int32_t distance) {
-  const double shorter = static_cast<double>(std::min(la, lb));
-  return 1.0 / (shorter / static_cast<double>(distance));
+  const int32_t shorter = std::min(la, lb);
+  if (shorter <= kTableUnits && distance <= kTableUnits) return kQuotients.ratio[shorter][distance];
+  return 1.0 / (static_cast<double>(shorter) / static_cast<double>(distance));
 }
 
 }  // namespace qxj
