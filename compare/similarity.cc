@@ -1,4 +1,4 @@
-// The registered similarity methods: views in, a double out; see the header.
+// The registered similarity methods: UTF-16 views in, a double out; see the header.
 #include "compare/similarity.h"
 
 #include <cstdint>
@@ -14,11 +14,11 @@ extern "C" {
 double jaroWinklerDistanceQXJ(REALstring a, REALstring b) {
   qxj::rbText text_a(a);
   qxj::rbText text_b(b);
-  qxj::MakeTogether<&qxj::rbText::LengthWChar>(text_a, text_b);
-  const uint32_t *ua = text_a.GetWChar();
-  const int32_t la = text_a.LengthWChar();
-  const uint32_t *ub = text_b.GetWChar();
-  const int32_t lb = text_b.LengthWChar();
+  qxj::MakeTogether<&qxj::rbText::UTF16Length>(text_a, text_b);
+  const uint16_t *ua = text_a.UTF16();
+  const int32_t la = text_a.UTF16Length();
+  const uint16_t *ub = text_b.UTF16();
+  const int32_t lb = text_b.UTF16Length();
   if (la == 0) return lb == 0 ? 0.0 : 1.0;
   if (lb == 0) return 1.0;
 
@@ -37,11 +37,11 @@ double jaroWinklerDistanceQXJ(REALstring a, REALstring b) {
 double levenshteinDistanceQXJ(REALstring a, REALstring b) {
   qxj::rbText text_a(a);
   qxj::rbText text_b(b);
-  qxj::MakeTogether<&qxj::rbText::LengthWChar>(text_a, text_b);
-  const uint32_t *ua = text_a.GetWChar();
-  const int32_t la = text_a.LengthWChar();
-  const uint32_t *ub = text_b.GetWChar();
-  const int32_t lb = text_b.LengthWChar();
+  qxj::MakeTogether<&qxj::rbText::UTF16Length>(text_a, text_b);
+  const uint16_t *ua = text_a.UTF16();
+  const int32_t la = text_a.UTF16Length();
+  const uint16_t *ub = text_b.UTF16();
+  const int32_t lb = text_b.UTF16Length();
   if (la == 0 || lb == 0) return 1.0;
 
   // The fast form needs no matrix, but the matrix size stays the limit callers see.

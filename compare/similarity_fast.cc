@@ -27,7 +27,8 @@ int64_t Words(int64_t units) { return (units + kWordBits - 1) / kWordBits; }
 // The bitwise OR of a text's units: below kDirectUnits exactly when every unit is, and
 // then at least the highest unit, so a direct table need reach no further. Unlike a
 // running maximum it has no chain of comparisons, and compiles to vector code.
-uint32_t UnitsOr(const uint32_t *s, int32_t n) {
+template <class Unit>
+uint32_t UnitsOr(const Unit *s, int32_t n) {
   uint32_t all = 0;
   int32_t p = 0;
   for (; p + 1 < n; p += 2) all |= s[p] | s[p + 1];
@@ -65,7 +66,8 @@ uint64_t SlotOf(const uint32_t *keys, const Value *values, int bits, uint32_t c)
 template <class Mask>
 class WordMasks {
  public:
-  WordMasks(const uint32_t *s, int32_t n) {
+  template <class Unit>
+  WordMasks(const Unit *s, int32_t n) {
     const uint32_t all = UnitsOr(s, n);
     if (all < kDirectUnits && (sizeof(Mask) <= 2 || all < (uint32_t{2} << SlotBits(n)))) {
       // Whole blocks of 64 bytes, so that the clearing is a few fixed stores.
@@ -112,8 +114,8 @@ class WordMasks {
 
 // Calls f with the look-up of a text of 1 to 64 units: with 16-bit masks when it has at
 // most 16.
-template <class F>
-auto WithWordMasks(const uint32_t *s, int32_t n, F f) {
+template <class Unit, class F>
+auto WithWordMasks(const Unit *s, int32_t n, F f) {
   if (n <= 16) return WordMasks<uint16_t>(s, n).WithLookup(f);
   return WordMasks<uint64_t>(s, n).WithLookup(f);
 }
@@ -125,7 +127,8 @@ struct UnitSplit {
   int64_t wide;
 };
 
-UnitSplit SplitUnits(const uint32_t *s, int32_t n) {
+template <class Unit>
+UnitSplit SplitUnits(const Unit *s, int32_t n) {
   const uint32_t all = UnitsOr(s, n);
   if (all < kDirectUnits) return {all + 1, 0};
   int64_t wide = 0;
@@ -141,7 +144,8 @@ UnitSplit SplitUnits(const uint32_t *s, int32_t n) {
 // construction.
 class BlockMasks {
  public:
-  BlockMasks(const uint32_t *s, int32_t n);
+  template <class Unit>
+  BlockMasks(const Unit *s, int32_t n);
   BlockMasks(const BlockMasks &) = delete;
   BlockMasks &operator=(const BlockMasks &) = delete;
 
@@ -194,7 +198,8 @@ class BlockMasks {
   bool ok_ = false;
 };
 
-BlockMasks::BlockMasks(const uint32_t *s, int32_t n)
+template <class Unit>
+BlockMasks::BlockMasks(const Unit *s, int32_t n)
     : split_(SplitUnits(s, n)),
       words_(Words(n)),
       bits_(split_.wide == 0 ? 0 : SlotBits(split_.wide)),
@@ -272,7 +277,8 @@ BlockMasks::BlockMasks(const uint32_t *s, int32_t n)
 }
 
 // Hyyrö's recurrence for a pattern of 1 to 64 units.
-int32_t OsaSingleWord(const uint32_t *pattern, int32_t pattern_length, const uint32_t *text,
+template <class Unit>
+int32_t OsaSingleWord(const Unit *pattern, int32_t pattern_length, const Unit *text,
                       int32_t text_length) {
   return WithWordMasks(pattern, pattern_length, [&](auto masks_of) {
     uint64_t vp = ~uint64_t{0}, vn = 0, d0 = 0, pm_previous = 0;
@@ -344,8 +350,9 @@ int32_t OsaColumn(const OsaColumns &s, int64_t words, uint64_t last, Mask mask) 
 
 // Aligned to a cache line so that its loop lies alike in every binary it is linked into:
 // placed by the linker alone, the loop's speed moved by an eighth between two builds.
-__attribute__((aligned(64))) bool OsaBlocks(const uint32_t *pattern, int32_t pattern_length,
-                                            const uint32_t *text, int32_t text_length,
+template <class Unit>
+__attribute__((aligned(64))) bool OsaBlocks(const Unit *pattern, int32_t pattern_length,
+                                            const Unit *text, int32_t text_length,
                                             int32_t *out) {
   BlockMasks masks(pattern, pattern_length);
   if (!masks.ok()) return false;
@@ -378,11 +385,12 @@ __attribute__((aligned(64))) bool OsaBlocks(const uint32_t *pattern, int32_t pat
 // Jaro matching against a b of 1 to 64 units: b's free positions are one word, and
 // each unit of a takes the lowest free equal position inside its window. There are at
 // most lb matches, so the matched units of a fit a fixed array whatever la is.
-JaroCounts JaroSingleWord(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb) {
+template <class Unit>
+JaroCounts JaroSingleWord(const Unit *a, int32_t la, const Unit *b, int32_t lb) {
   return WithWordMasks(b, lb, [&](auto masks_of) {
     JaroCounts counts;
     const int64_t w = JaroMatchWindow(la, lb);
-    uint32_t matched_a[kWordBits];
+    Unit matched_a[kWordBits];
     uint64_t free_b = lb == kWordBits ? ~uint64_t{0} : (uint64_t{1} << lb) - 1;
     const uint64_t all_b = free_b;
     // Whether a match took a position below an earlier one's: only then can the matched
@@ -421,7 +429,8 @@ void SetBit(uint64_t *bits, int64_t position) {
   bits[position / kWordBits] |= uint64_t{1} << (position % kWordBits);
 }
 
-bool JaroBlocks(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+template <class Unit>
+bool JaroBlocks(const Unit *a, int32_t la, const Unit *b, int32_t lb,
                 JaroCounts *out) {
   JaroCounts counts;
   const int64_t w = JaroMatchWindow(la, lb);
@@ -481,10 +490,8 @@ bool JaroBlocks(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
   return true;
 }
 
-}  // namespace
-
-bool JaroCountsFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
-                    JaroCounts *out) {
+template <class Unit>
+bool CountJaro(const Unit *a, int32_t la, const Unit *b, int32_t lb, JaroCounts *out) {
   if (la <= 0 || lb <= 0) {
     *out = JaroCounts();
     return true;
@@ -496,8 +503,8 @@ bool JaroCountsFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb
   return JaroBlocks(a, la, b, lb, out);
 }
 
-bool OsaDistanceFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
-                     int32_t *distance) {
+template <class Unit>
+bool MeasureOsa(const Unit *a, int32_t la, const Unit *b, int32_t lb, int32_t *distance) {
   la = std::max(la, 0);
   lb = std::max(lb, 0);
   // A common prefix or suffix never changes the distance; what remains is often one
@@ -517,6 +524,26 @@ bool OsaDistanceFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t l
   }
   if (lb > la) return OsaBlocks(b, lb, a, la, distance);
   return OsaBlocks(a, la, b, lb, distance);
+}
+
+}  // namespace
+
+bool JaroCountsFast(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                    JaroCounts *out) {
+  return CountJaro(a, la, b, lb, out);
+}
+bool JaroCountsFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+                    JaroCounts *out) {
+  return CountJaro(a, la, b, lb, out);
+}
+
+bool OsaDistanceFast(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                     int32_t *distance) {
+  return MeasureOsa(a, la, b, lb, distance);
+}
+bool OsaDistanceFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+                     int32_t *distance) {
+  return MeasureOsa(a, la, b, lb, distance);
 }
 
 }  // namespace qxj

@@ -41,8 +41,11 @@ int32_t JaroMatchWindow(int32_t la, int32_t lb) {
   return w < 0 ? 0 : w;
 }
 
-bool JaroCountsReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
-                         JaroCounts *out, int64_t *failed_bytes) {
+namespace {
+
+template <class Unit>
+bool TextbookJaroCounts(const Unit *a, int32_t la, const Unit *b, int32_t lb, JaroCounts *out,
+                        int64_t *failed_bytes) {
   JaroCounts counts;
   if (la <= 0 || lb <= 0) {
     *out = counts;
@@ -90,8 +93,9 @@ bool JaroCountsReference(const uint32_t *a, int32_t la, const uint32_t *b, int32
   return true;
 }
 
-double JaroWinklerDistanceFromCounts(const uint32_t *a, int32_t la, const uint32_t *b,
-                                     int32_t lb, const JaroCounts &counts) {
+template <class Unit>
+double JaroWinklerScore(const Unit *a, int32_t la, const Unit *b, int32_t lb,
+                        const JaroCounts &counts) {
   const int32_t m = counts.matches;
   if (m == 0) return 1.0;
   const int32_t kept = m - counts.transpositions / 2;
@@ -114,6 +118,26 @@ double JaroWinklerDistanceFromCounts(const uint32_t *a, int32_t la, const uint32
   return 1.0 - similarity;
 }
 
+}  // namespace
+
+bool JaroCountsReference(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                         JaroCounts *out, int64_t *failed_bytes) {
+  return TextbookJaroCounts(a, la, b, lb, out, failed_bytes);
+}
+bool JaroCountsReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+                         JaroCounts *out, int64_t *failed_bytes) {
+  return TextbookJaroCounts(a, la, b, lb, out, failed_bytes);
+}
+
+double JaroWinklerDistanceFromCounts(const uint16_t *a, int32_t la, const uint16_t *b,
+                                     int32_t lb, const JaroCounts &counts) {
+  return JaroWinklerScore(a, la, b, lb, counts);
+}
+double JaroWinklerDistanceFromCounts(const uint32_t *a, int32_t la, const uint32_t *b,
+                                     int32_t lb, const JaroCounts &counts) {
+  return JaroWinklerScore(a, la, b, lb, counts);
+}
+
 int64_t OsaMatrixBytes(int32_t la, int32_t lb) {
   const int64_t cells = (int64_t{std::max(la, 0)} + 1) * (int64_t{std::max(lb, 0)} + 1);
   if (cells > std::numeric_limits<int64_t>::max() / 4) {
@@ -122,8 +146,11 @@ int64_t OsaMatrixBytes(int32_t la, int32_t lb) {
   return cells * 4;
 }
 
-bool OsaDistanceReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
-                          int32_t *distance, int64_t *failed_bytes) {
+namespace {
+
+template <class Unit>
+bool TextbookOsaDistance(const Unit *a, int32_t la, const Unit *b, int32_t lb, int32_t *distance,
+                         int64_t *failed_bytes) {
   la = std::max(la, 0);
   lb = std::max(lb, 0);
   const int64_t bytes = OsaMatrixBytes(la, lb);
@@ -156,6 +183,17 @@ bool OsaDistanceReference(const uint32_t *a, int32_t la, const uint32_t *b, int3
   }
   *distance = at(lb, la);
   return true;
+}
+
+}  // namespace
+
+bool OsaDistanceReference(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                          int32_t *distance, int64_t *failed_bytes) {
+  return TextbookOsaDistance(a, la, b, lb, distance, failed_bytes);
+}
+bool OsaDistanceReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+                          int32_t *distance, int64_t *failed_bytes) {
+  return TextbookOsaDistance(a, la, b, lb, distance, failed_bytes);
 }
 
 double EditDistanceRatio(int32_t la, int32_t lb, int32_t distance) {
