@@ -32,7 +32,7 @@ using MetricFn = double(REALstring, REALstring);
 
 struct Pair {
   std::string a, b;
-  std::vector<uint32_t> ua, ub;  // the units, as the UTF-32 view holds them
+  std::vector<uint16_t> ua, ub;  // the units, as the methods read them (UTF-16)
   int32_t la() const { return static_cast<int32_t>(ua.size()); }
   int32_t lb() const { return static_cast<int32_t>(ub.size()); }
 };
@@ -48,7 +48,7 @@ Pair MakeUnits(int units) {
 // The plain dynamic programme of the optimal-string-alignment recurrence, keeping only
 // the rows it reads: the previous one and, for the swap of two neighbours, the one
 // before that. The baseline that the methods are measured against.
-int32_t RollingRowDistance(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+int32_t RollingRowDistance(const std::vector<uint16_t> &a, const std::vector<uint16_t> &b) {
   const size_t la = a.size(), lb = b.size();
   std::vector<int32_t> before(lb + 1), previous(lb + 1), current(lb + 1);
   for (size_t j = 0; j <= lb; ++j) previous[j] = static_cast<int32_t>(j);
