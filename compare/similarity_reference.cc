@@ -41,6 +41,26 @@ int32_t JaroMatchWindow(int32_t la, int32_t lb) {
   return w < 0 ? 0 : w;
 }
 
+double JaroWinklerDistanceOf(int32_t la, int32_t lb, const JaroCounts &counts, int32_t prefix) {
+  const int32_t m = counts.matches;
+  if (m == 0) return 1.0;
+  const int32_t kept = m - counts.transpositions / 2;
+  double jaro;
+  if (la <= kTableUnits && lb <= kTableUnits) {
+    jaro = ((kQuotients.over[la][m] + kQuotients.over[lb][m]) + kQuotients.over[m][kept]) / 3.0;
+  } else {
+    const double dm = static_cast<double>(m);
+    jaro = ((dm / static_cast<double>(la) + dm / static_cast<double>(lb)) +
+            static_cast<double>(kept) / dm) /
+           3.0;
+  }
+  double similarity = jaro;
+  if (jaro > 0.7 && prefix != 0) {
+    similarity = (static_cast<double>(prefix) * 0.1) * (1.0 - jaro) + jaro;
+  }
+  return 1.0 - similarity;
+}
+
 namespace {
 
 template <class Unit>
@@ -94,28 +114,17 @@ bool TextbookJaroCounts(const Unit *a, int32_t la, const Unit *b, int32_t lb, Ja
 }
 
 template <class Unit>
+int32_t SharedLeadingUnits(const Unit *a, int32_t la, const Unit *b, int32_t lb) {
+  const int32_t p = std::min({int32_t{4}, la, lb});
+  int32_t l = 0;
+  while (l < p && a[l] == b[l]) ++l;
+  return l;
+}
+
+template <class Unit>
 double JaroWinklerScore(const Unit *a, int32_t la, const Unit *b, int32_t lb,
                         const JaroCounts &counts) {
-  const int32_t m = counts.matches;
-  if (m == 0) return 1.0;
-  const int32_t kept = m - counts.transpositions / 2;
-  double jaro;
-  if (la <= kTableUnits && lb <= kTableUnits) {
-    jaro = ((kQuotients.over[la][m] + kQuotients.over[lb][m]) + kQuotients.over[m][kept]) / 3.0;
-  } else {
-    const double dm = static_cast<double>(m);
-    jaro = ((dm / static_cast<double>(la) + dm / static_cast<double>(lb)) +
-            static_cast<double>(kept) / dm) /
-           3.0;
-  }
-  double similarity = jaro;
-  if (jaro > 0.7) {
-    const int32_t p = std::min({int32_t{4}, la, lb});
-    int32_t l = 0;
-    while (l < p && a[l] == b[l]) ++l;
-    if (l != 0) similarity = (static_cast<double>(l) * 0.1) * (1.0 - jaro) + jaro;
-  }
-  return 1.0 - similarity;
+  return JaroWinklerDistanceOf(la, lb, counts, JaroWinklerPrefix(a, la, b, lb));
 }
 
 }  // namespace
@@ -127,6 +136,13 @@ bool JaroCountsReference(const uint16_t *a, int32_t la, const uint16_t *b, int32
 bool JaroCountsReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
                          JaroCounts *out, int64_t *failed_bytes) {
   return TextbookJaroCounts(a, la, b, lb, out, failed_bytes);
+}
+
+int32_t JaroWinklerPrefix(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb) {
+  return SharedLeadingUnits(a, la, b, lb);
+}
+int32_t JaroWinklerPrefix(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb) {
+  return SharedLeadingUnits(a, la, b, lb);
 }
 
 double JaroWinklerDistanceFromCounts(const uint16_t *a, int32_t la, const uint16_t *b,

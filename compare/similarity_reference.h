@@ -30,8 +30,16 @@ bool JaroCountsReference(const uint16_t *a, int32_t la, const uint16_t *b, int32
 bool JaroCountsReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
                          JaroCounts *out, int64_t *failed_bytes);
 
-// 1.0 minus the Jaro-Winkler similarity, from counts made for a and b (both non-empty):
-// the Jaro score, boosted by 0.1 per leading equal unit (at most 4) when above 0.7.
+// The number of leading units a and b share, at most 4 (and at most la and lb).
+int32_t JaroWinklerPrefix(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb);
+int32_t JaroWinklerPrefix(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb);
+
+// 1.0 minus the Jaro-Winkler similarity of two non-empty texts, from their lengths, their
+// counts and their JaroWinklerPrefix: the Jaro score, boosted by 0.1 per shared leading
+// unit when above 0.7. It reads no unit, so a caller can let the texts go first.
+double JaroWinklerDistanceOf(int32_t la, int32_t lb, const JaroCounts &counts, int32_t prefix);
+
+// The same from the texts themselves.
 double JaroWinklerDistanceFromCounts(const uint16_t *a, int32_t la, const uint16_t *b,
                                      int32_t lb, const JaroCounts &counts);
 double JaroWinklerDistanceFromCounts(const uint32_t *a, int32_t la, const uint32_t *b,
