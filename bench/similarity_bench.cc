@@ -3,10 +3,13 @@
 // view is made from, and UTF-8 input), the plugin's textbook and bit-parallel forms
 // called directly, and as the baseline a plain rolling-row dynamic programme of the
 // same edit-distance recurrence. Each row reports pairs per second (items) and
-// matrix cells, la x lb, per second. Every form's result is checked against the
-// textbook one before it is timed, so a fast row is never a wrong row. The short pairs
-// of the registered methods also get a null row: a do-nothing function of the same C
-// signature, called the same way, that takes the byte views any metric needs.
+// matrix cells, la x lb, per second. The names rows take turns over eight short pairs of
+// 8 or 16 units, names and words with one to three edits, as users' fuzzy matching
+// meets them: the prose pair of 8 units is equal, so the edit distance's shared ends
+// leave nothing of it. Every form's result is checked against the textbook one before
+// it is timed, so a fast row is never a wrong row. The short pairs of the registered
+// methods also get a null row: a do-nothing function of the same C signature, called the
+// same way, that takes the byte views any metric needs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,7 +36,7 @@ const int kShortUnits[] = {8, 16};
 
 struct Pair {
   std::string a, b;
-  std::vector<uint32_t> ua, ub;  // the units, as the UTF-32 view holds them
+  std::vector<uint16_t> ua, ub;  // the units, as the methods read them (UTF-16)
   int32_t la() const { return static_cast<int32_t>(ua.size()); }
   int32_t lb() const { return static_cast<int32_t>(ub.size()); }
 };
@@ -49,7 +52,7 @@ Pair MakeUnits(int units) {
 // The plain dynamic programme of the optimal-string-alignment recurrence, keeping only
 // the rows it reads: the previous one and, for the swap of two neighbours, the one
 // before that. The baseline that the methods are measured against.
-int32_t RollingRowDistance(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+int32_t RollingRowDistance(const std::vector<uint16_t> &a, const std::vector<uint16_t> &b) {
   const size_t la = a.size(), lb = b.size();
   std::vector<int32_t> before(lb + 1), previous(lb + 1), current(lb + 1);
   for (size_t j = 0; j <= lb; ++j) previous[j] = static_cast<int32_t>(j);
@@ -191,6 +194,126 @@ void OsaRollingRows(benchmark::State &state) {
   Finish(state, p);
 }
 
+// Names and words with a swap, a substitution, an insertion or a deletion or two: a
+// shared prefix in some, none in others, so that both the boost and the affix strip
+// take either way.
+const char *const kNames8[][2] = {
+    {"JONATHAN", "JONATAHN"}, {"KATHLEEN", "CATHLEEN"}, {"MARGARET", "MARGRET"},
+    {"FREDRICK", "FREDERIC"}, {"received", "recieved"}, {"separate", "seperate"},
+    {"MARTHA'S", "MARHTA'S"}, {"DWAYNE J", "DUANE J."},
+};
+const char *const kNames16[][2] = {
+    {"ALEXANDRA MARTIN", "ALEKSANDRA MARTN"}, {"JONATHAN SMITHER", "JONATAHN SMYTHER"},
+    {"christopher lane", "kristopher laine"}, {"MARGARET O'NEILL", "MARGRET O'NEIL"},
+    {"accommodation rt", "acommodation rd"},  {"Philadelphia, PA", "Philadelpia, PA."},
+    {"independence day", "independance dya"}, {"KATHLEEN DWAYNES", "CATHLEEN DUANES"},
+};
+constexpr size_t kNamePairs = 8;
+
+std::vector<Pair> NamePairs(int units) {
+  std::vector<Pair> pairs;
+  for (size_t k = 0; k < kNamePairs; ++k) {
+    Pair p;
+    p.a = units == 8 ? kNames8[k][0] : kNames16[k][0];
+    p.b = units == 8 ? kNames8[k][1] : kNames16[k][1];
+    for (unsigned char c : p.a) p.ua.push_back(c);
+    for (unsigned char c : p.b) p.ub.push_back(c);
+    pairs.push_back(p);
+  }
+  return pairs;
+}
+
+void FinishNames(benchmark::State &state, const std::vector<Pair> &pairs) {
+  double cells = 0;
+  for (const Pair &p : pairs) cells += static_cast<double>(p.la()) * static_cast<double>(p.lb());
+  state.SetItemsProcessed(state.iterations());
+  state.counters["cells_per_second"] = benchmark::Counter(
+      cells / kNamePairs * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// One of the two metrics of a short pair, in one of three forms: through the host, the
+// textbook form or the bit-parallel form.
+enum class Form { kMethod, kTextbook, kFast };
+
+double JaroWinklerOf(const Pair &p, Form form) {
+  qxj::JaroCounts counts;
+  int64_t failed = 0;
+  const bool ok =
+      form == Form::kFast
+          ? qxj::JaroCountsFast(p.ua.data(), p.la(), p.ub.data(), p.lb(), &counts)
+          : qxj::JaroCountsReference(p.ua.data(), p.la(), p.ub.data(), p.lb(), &counts, &failed);
+  if (!ok) return -1;
+  return qxj::JaroWinklerDistanceFromCounts(p.ua.data(), p.la(), p.ub.data(), p.lb(), counts);
+}
+
+int32_t DistanceOf(const Pair &p, Form form) {
+  int32_t d = -1;
+  int64_t failed = 0;
+  const bool ok =
+      form == Form::kFast
+          ? qxj::OsaDistanceFast(p.ua.data(), p.la(), p.ub.data(), p.lb(), &d)
+          : qxj::OsaDistanceReference(p.ua.data(), p.la(), p.ub.data(), p.lb(), &d, &failed);
+  return ok ? d : -1;
+}
+
+void RunNames(benchmark::State &state, bool jaro, Form form) {
+  const std::vector<Pair> pairs = NamePairs(static_cast<int>(state.range(0)));
+  auto expected = [jaro](const Pair &p) {
+    return jaro ? JaroWinklerOf(p, Form::kTextbook)
+                : qxj::EditDistanceRatio(p.la(), p.lb(), DistanceOf(p, Form::kTextbook));
+  };
+  if (form != Form::kMethod) {
+    for (const Pair &p : pairs) {
+      const double got = jaro ? JaroWinklerOf(p, form)
+                              : qxj::EditDistanceRatio(p.la(), p.lb(), DistanceOf(p, form));
+      if (got != expected(p)) {
+        state.SkipWithError("result differs from the textbook form");
+        return;
+      }
+    }
+    size_t k = 0;
+    for (auto _ : state) {
+      const Pair &p = pairs[k];
+      k = (k + 1) % kNamePairs;
+      if (jaro) {
+        benchmark::DoNotOptimize(JaroWinklerOf(p, form));
+      } else {
+        benchmark::DoNotOptimize(DistanceOf(p, form));
+      }
+    }
+    FinishNames(state, pairs);
+    return;
+  }
+
+  MetricFn *fn = LoadedPlugin().Get<MetricFn>(
+      jaro ? "JaroWinklerDistanceQXJ(a as string, b as string) as double"
+           : "LevenshteinDistanceQXJ(a as string, b as string) as double");
+  if (fn == nullptr) {
+    state.SkipWithError("method not registered");
+    return;
+  }
+  std::vector<REALstring> a, b;
+  bool same = true;
+  for (const Pair &p : pairs) {
+    a.push_back(qxjhost::NewText(p.a, kEncodingUTF16));
+    b.push_back(qxjhost::NewText(p.b, kEncodingUTF16));
+    same = same && fn(a.back(), b.back()) == expected(p);
+  }
+  if (!same) {
+    state.SkipWithError("result differs from the textbook form");
+  } else {
+    size_t k = 0;
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(fn(a[k], b[k]));
+      k = (k + 1) % kNamePairs;
+    }
+    FinishNames(state, pairs);
+    state.SetLabel("UTF-16");
+  }
+  for (REALstring s : a) qxjhost::Release(s);
+  for (REALstring s : b) qxjhost::Release(s);
+}
+
 void Sizes(benchmark::internal::Benchmark *b) {
   for (int units : kUnits) b->Arg(units);
 }
@@ -224,6 +347,21 @@ void RegisterSimilarityBenchmarks() {
   Sizes(benchmark::RegisterBenchmark("EditDistance/textbook-matrix", OsaReference));
   Sizes(benchmark::RegisterBenchmark("EditDistance/bit-parallel", OsaFast));
   Sizes(benchmark::RegisterBenchmark("EditDistance/rolling-rows", OsaRollingRows));
+  const struct {
+    const char *name;
+    bool jaro;
+    Form form;
+  } names[] = {
+      {"JaroWinklerDistance/names", true, Form::kMethod},
+      {"JaroWinkler/textbook/names", true, Form::kTextbook},
+      {"JaroWinkler/bit-parallel/names", true, Form::kFast},
+      {"LevenshteinDistance/names", false, Form::kMethod},
+      {"EditDistance/textbook-matrix/names", false, Form::kTextbook},
+      {"EditDistance/bit-parallel/names", false, Form::kFast},
+  };
+  for (const auto &row : names) {
+    benchmark::RegisterBenchmark(row.name, RunNames, row.jaro, row.form)->Arg(8)->Arg(16);
+  }
 }
 
 }  // namespace qxjbench

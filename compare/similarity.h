@@ -1,5 +1,5 @@
-// Similarity of two texts as a host double, over their UTF-32 views (one unit per
-// UTF-16 unit, so a character outside the Basic Multilingual Plane counts as two).
+// Similarity of two texts as a host double, over their UTF-16 units (so a character
+// outside the Basic Multilingual Plane counts as two).
 // Units are compared by exact value: no case folding, no normalisation. Nil reads as
 // the empty text.
 //

@@ -27,9 +27,12 @@ int64_t Words(int64_t units) { return (units + kWordBits - 1) / kWordBits; }
 // The bitwise OR of a text's units: below kDirectUnits exactly when every unit is, and
 // then at least the highest unit, so a direct table need reach no further. Unlike a
 // running maximum it has no chain of comparisons, and compiles to vector code.
-uint32_t UnitsOr(const uint32_t *s, int32_t n) {
+template <class Unit>
+uint32_t UnitsOr(const Unit *s, int32_t n) {
   uint32_t all = 0;
-  for (int32_t p = 0; p < n; ++p) all |= s[p];
+  int32_t p = 0;
+  for (; p + 1 < n; p += 2) all |= s[p] | s[p + 1];
+  if (p < n) all |= s[p];
   return all;
 }
 
@@ -50,51 +53,72 @@ uint64_t SlotOf(const uint32_t *keys, const Value *values, int bits, uint32_t c)
   return slot;
 }
 
-// The positions of each unit of a text of 1 to 64 units, one mask per distinct unit, on
-// the stack. The units are hashed into at least twice as many slots as the text has
-// units, or, when they are all below kDirectUnits and reach no further than twice that
-// many slots, index a direct table instead: clearing the larger table costs less than
-// hashing every look-up, so a word of Latin text from 17 units on (of Latin-1 from 33)
-// is looked up directly, and a shorter one clears a few slots.
+// The positions of each unit of a text of 1 to 64 units (Mask of 64 bits) or of 1 to
+// 16 (Mask of 16 bits), one mask per distinct unit, on the stack. The units are hashed
+// into at least twice as many slots as the text has units, or, when they are all below
+// kDirectUnits, index a direct table instead, cleared as far as the units reach. With
+// 64-bit masks clearing the larger table costs less than hashing every look-up only
+// when it reaches no further than twice the slots, so a word of Latin text from 17
+// units on (of Latin-1 from 33) is looked up directly, and a shorter one clears a few
+// slots; with 16-bit masks the whole table is 512 bytes, less to clear than a hashed
+// look-up per unit costs, so every Latin-1 text of 16 units or fewer is looked up
+// directly.
+template <class Mask>
 class WordMasks {
  public:
-  WordMasks(const uint32_t *s, int32_t n) {
-    const int bits = SlotBits(n);
+  template <class Unit>
+  WordMasks(const Unit *s, int32_t n) {
     const uint32_t all = UnitsOr(s, n);
-    if (all < kDirectUnits && all < (uint32_t{2} << bits)) {
-      span_ = all + 1;
-      std::fill(direct_, direct_ + span_, uint64_t{0});
-      for (int32_t p = 0; p < n; ++p) direct_[s[p]] |= uint64_t{1} << p;
+    if (all < kDirectUnits && (sizeof(Mask) <= 2 || all < (uint32_t{2} << SlotBits(n)))) {
+      // Whole blocks of 64 bytes, so that the clearing is a few fixed stores.
+      span_ = (all | (kClearBlock - 1)) + 1;
+      for (uint32_t k = 0; k < span_; k += kClearBlock) {
+        std::fill(direct_ + k, direct_ + k + kClearBlock, Mask{0});
+      }
+      Mask bit = 1;
+      for (int32_t p = 0; p < n; ++p, bit = static_cast<Mask>(bit << 1)) direct_[s[p]] |= bit;
       return;
     }
-    bits_ = bits;
-    std::fill(slot_masks_, slot_masks_ + (size_t{1} << bits_), uint64_t{0});
+    bits_ = SlotBits(n);
+    std::fill(slot_masks_, slot_masks_ + (size_t{1} << bits_), Mask{0});
     for (int32_t p = 0; p < n; ++p) {
       const uint64_t slot = SlotOf(slot_units_, slot_masks_, bits_, s[p]);
       slot_units_[slot] = s[p];
-      slot_masks_[slot] |= uint64_t{1} << p;
+      slot_masks_[slot] |= static_cast<Mask>(Mask{1} << p);
     }
   }
   WordMasks(const WordMasks &) = delete;
   WordMasks &operator=(const WordMasks &) = delete;
 
-  // Calls f with this text's look-up, a function from unit to mask, so that a loop of
-  // look-ups asks which table serves only once.
+  // Calls f with this text's look-up, a function from unit to a 64-bit mask, so that a
+  // loop of look-ups asks which table serves only once.
   template <class F>
   auto WithLookup(F f) const {
-    if (bits_ == 0) return f([this](uint32_t c) { return c < span_ ? direct_[c] : uint64_t{0}; });
+    if (bits_ == 0) {
+      return f([this](uint32_t c) { return c < span_ ? uint64_t{direct_[c]} : uint64_t{0}; });
+    }
     return f([this](uint32_t c) {
-      return slot_masks_[SlotOf(slot_units_, slot_masks_, bits_, c)];
+      return uint64_t{slot_masks_[SlotOf(slot_units_, slot_masks_, bits_, c)]};
     });
   }
 
  private:
+  static constexpr int kMaskBits = 8 * sizeof(Mask);
+  static constexpr uint32_t kClearBlock = 64 / sizeof(Mask);
   uint32_t span_ = 0;  // 0 when the units are hashed
   int bits_ = 0;       // 0 when they index direct_
-  uint64_t direct_[kDirectUnits];
-  uint32_t slot_units_[2 * kWordBits];
-  uint64_t slot_masks_[2 * kWordBits];
+  Mask direct_[kDirectUnits];
+  uint32_t slot_units_[2 * kMaskBits];
+  Mask slot_masks_[2 * kMaskBits];
 };
+
+// Calls f with the look-up of a text of 1 to 64 units: with 16-bit masks when it has at
+// most 16.
+template <class Unit, class F>
+auto WithWordMasks(const Unit *s, int32_t n, F f) {
+  if (n <= 16) return WordMasks<uint16_t>(s, n).WithLookup(f);
+  return WordMasks<uint64_t>(s, n).WithLookup(f);
+}
 
 // How a longer text's units divide: those below span index rows of a direct table,
 // which reaches as far as the units do; the `wide` ones from kDirectUnits up are hashed.
@@ -103,7 +127,8 @@ struct UnitSplit {
   int64_t wide;
 };
 
-UnitSplit SplitUnits(const uint32_t *s, int32_t n) {
+template <class Unit>
+UnitSplit SplitUnits(const Unit *s, int32_t n) {
   const uint32_t all = UnitsOr(s, n);
   if (all < kDirectUnits) return {all + 1, 0};
   int64_t wide = 0;
@@ -119,7 +144,8 @@ UnitSplit SplitUnits(const uint32_t *s, int32_t n) {
 // construction.
 class BlockMasks {
  public:
-  BlockMasks(const uint32_t *s, int32_t n);
+  template <class Unit>
+  BlockMasks(const Unit *s, int32_t n);
   BlockMasks(const BlockMasks &) = delete;
   BlockMasks &operator=(const BlockMasks &) = delete;
 
@@ -172,7 +198,8 @@ class BlockMasks {
   bool ok_ = false;
 };
 
-BlockMasks::BlockMasks(const uint32_t *s, int32_t n)
+template <class Unit>
+BlockMasks::BlockMasks(const Unit *s, int32_t n)
     : split_(SplitUnits(s, n)),
       words_(Words(n)),
       bits_(split_.wide == 0 ? 0 : SlotBits(split_.wide)),
@@ -250,10 +277,10 @@ BlockMasks::BlockMasks(const uint32_t *s, int32_t n)
 }
 
 // Hyyrö's recurrence for a pattern of 1 to 64 units.
-int32_t OsaSingleWord(const uint32_t *pattern, int32_t pattern_length, const uint32_t *text,
+template <class Unit>
+int32_t OsaSingleWord(const Unit *pattern, int32_t pattern_length, const Unit *text,
                       int32_t text_length) {
-  const WordMasks masks(pattern, pattern_length);
-  return masks.WithLookup([&](auto masks_of) {
+  return WithWordMasks(pattern, pattern_length, [&](auto masks_of) {
     uint64_t vp = ~uint64_t{0}, vn = 0, d0 = 0, pm_previous = 0;
     const uint64_t last = uint64_t{1} << (pattern_length - 1);
     int32_t distance = pattern_length;
@@ -323,8 +350,9 @@ int32_t OsaColumn(const OsaColumns &s, int64_t words, uint64_t last, Mask mask) 
 
 // Aligned to a cache line so that its loop lies alike in every binary it is linked into:
 // placed by the linker alone, the loop's speed moved by an eighth between two builds.
-__attribute__((aligned(64))) bool OsaBlocks(const uint32_t *pattern, int32_t pattern_length,
-                                            const uint32_t *text, int32_t text_length,
+template <class Unit>
+__attribute__((aligned(64))) bool OsaBlocks(const Unit *pattern, int32_t pattern_length,
+                                            const Unit *text, int32_t text_length,
                                             int32_t *out) {
   BlockMasks masks(pattern, pattern_length);
   if (!masks.ok()) return false;
@@ -357,27 +385,41 @@ __attribute__((aligned(64))) bool OsaBlocks(const uint32_t *pattern, int32_t pat
 // Jaro matching against a b of 1 to 64 units: b's free positions are one word, and
 // each unit of a takes the lowest free equal position inside its window. There are at
 // most lb matches, so the matched units of a fit a fixed array whatever la is.
-JaroCounts JaroSingleWord(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb) {
-  const WordMasks masks(b, lb);
-  return masks.WithLookup([&](auto masks_of) {
+template <class Unit>
+JaroCounts JaroSingleWord(const Unit *a, int32_t la, const Unit *b, int32_t lb) {
+  return WithWordMasks(b, lb, [&](auto masks_of) {
     JaroCounts counts;
     const int64_t w = JaroMatchWindow(la, lb);
-    uint32_t matched_a[kWordBits];
+    Unit matched_a[kWordBits];
     uint64_t free_b = lb == kWordBits ? ~uint64_t{0} : (uint64_t{1} << lb) - 1;
-    // Past lb - 1 + w a window holds no position of b.
-    const int64_t i_end = std::min<int64_t>(la, int64_t{lb} + w);
-    for (int64_t i = 0; i < i_end && free_b != 0; ++i) {
-      const int64_t lo = std::max<int64_t>(0, i - w);
-      const int64_t hi = std::min<int64_t>(i + w, lb - 1);
-      const uint64_t window = (~uint64_t{0} << lo) & (~uint64_t{0} >> (kWordBits - 1 - hi));
+    const uint64_t all_b = free_b;
+    // Whether a match took a position below an earlier one's: only then can the matched
+    // units of the two texts, read in order, differ.
+    int32_t crossings = 0;
+    uint64_t last_taken = 0;
+    auto match = [&](int64_t i, uint64_t window) {
       const uint64_t candidates = masks_of(a[i]) & free_b & window;
-      if (candidates == 0) continue;
-      free_b &= ~(candidates & (0 - candidates));
+      if (candidates == 0) return;
+      const uint64_t taken = candidates & (0 - candidates);
+      crossings += taken < last_taken;
+      last_taken = taken;
+      free_b &= ~taken;
       matched_a[counts.matches++] = a[i];
-    }
-    uint64_t matched_b = (lb == kWordBits ? ~uint64_t{0} : (uint64_t{1} << lb) - 1) & ~free_b;
+    };
+    // The window of i holds the positions from i - w to i + w, and free_b none past
+    // lb - 1, so the window is a mask that moves up one a step: it gains i + w + 1,
+    // and, from i = w on, loses i - w. Past lb - 1 + w it holds no position of b.
+    uint64_t window = w >= kWordBits - 1 ? ~uint64_t{0} : (uint64_t{2} << w) - 1;
+    const int64_t i_end = std::min<int64_t>(la, int64_t{lb} + w);
+    const int64_t growing_end = std::min(i_end, w);
+    int64_t i = 0;
+    for (; i < growing_end; ++i, window = (window << 1) | 1) match(i, window);
+    for (; i < i_end; ++i, window <<= 1) match(i, window);
+    if (crossings == 0) return counts;
+    uint64_t matched_b = all_b & ~free_b;
     for (int32_t k = 0; k < counts.matches; ++k, matched_b &= matched_b - 1) {
-      counts.transpositions += matched_a[k] != b[std::countr_zero(matched_b)];
+      // matched_b keeps a bit for each match not yet read, so it is not 0 here.
+      counts.transpositions += matched_a[k] != b[__builtin_ctzll(matched_b)];
     }
     return counts;
   });
@@ -387,7 +429,8 @@ void SetBit(uint64_t *bits, int64_t position) {
   bits[position / kWordBits] |= uint64_t{1} << (position % kWordBits);
 }
 
-bool JaroBlocks(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+template <class Unit>
+bool JaroBlocks(const Unit *a, int32_t la, const Unit *b, int32_t lb,
                 JaroCounts *out) {
   JaroCounts counts;
   const int64_t w = JaroMatchWindow(la, lb);
@@ -447,10 +490,8 @@ bool JaroBlocks(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
   return true;
 }
 
-}  // namespace
-
-bool JaroCountsFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
-                    JaroCounts *out) {
+template <class Unit>
+bool CountJaro(const Unit *a, int32_t la, const Unit *b, int32_t lb, JaroCounts *out) {
   if (la <= 0 || lb <= 0) {
     *out = JaroCounts();
     return true;
@@ -462,8 +503,8 @@ bool JaroCountsFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb
   return JaroBlocks(a, la, b, lb, out);
 }
 
-bool OsaDistanceFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
-                     int32_t *distance) {
+template <class Unit>
+bool MeasureOsa(const Unit *a, int32_t la, const Unit *b, int32_t lb, int32_t *distance) {
   la = std::max(la, 0);
   lb = std::max(lb, 0);
   // A common prefix or suffix never changes the distance; what remains is often one
@@ -483,6 +524,26 @@ bool OsaDistanceFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t l
   }
   if (lb > la) return OsaBlocks(b, lb, a, la, distance);
   return OsaBlocks(a, la, b, lb, distance);
+}
+
+}  // namespace
+
+bool JaroCountsFast(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                    JaroCounts *out) {
+  return CountJaro(a, la, b, lb, out);
+}
+bool JaroCountsFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+                    JaroCounts *out) {
+  return CountJaro(a, la, b, lb, out);
+}
+
+bool OsaDistanceFast(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                     int32_t *distance) {
+  return MeasureOsa(a, la, b, lb, distance);
+}
+bool OsaDistanceFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+                     int32_t *distance) {
+  return MeasureOsa(a, la, b, lb, distance);
 }
 
 }  // namespace qxj

@@ -22,9 +22,13 @@
 
 namespace qxj {
 
+bool JaroCountsFast(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                    JaroCounts *out);
 bool JaroCountsFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
                     JaroCounts *out);
 
+bool OsaDistanceFast(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                     int32_t *distance);
 bool OsaDistanceFast(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
                      int32_t *distance);
 

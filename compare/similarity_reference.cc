@@ -8,14 +8,64 @@
 #include "frame/scratch_buffer.h"
 
 namespace qxj {
+namespace {
+
+// The quotients of the scores of short pairs, made at compile time by the same
+// correctly rounded divisions the scores make at run time: k / n, for the three terms
+// of a Jaro score, and 1.0 / (n / k), an edit distance's ratio. Read from here, a
+// short pair's score is ready one division (Jaro) or two (the edit distance) earlier.
+constexpr int32_t kTableUnits = 16;
+struct Quotients {
+  double over[kTableUnits + 1][kTableUnits + 1];   // [n][k] = k / n
+  double ratio[kTableUnits + 1][kTableUnits + 1];  // [n][k] = 1.0 / (n / k)
+};
+constexpr Quotients MakeQuotients() {
+  Quotients t{};
+  for (int32_t n = 1; n <= kTableUnits; ++n) {
+    const double dn = static_cast<double>(n);
+    for (int32_t k = 0; k <= kTableUnits; ++k) {
+      const double dk = static_cast<double>(k);
+      t.over[n][k] = dk / dn;
+      // n / 0 is infinite, and 1.0 over it 0.0: division by 0 is no constant expression.
+      t.ratio[n][k] = k == 0 ? 0.0 : 1.0 / (dn / dk);
+    }
+  }
+  return t;
+}
+constexpr Quotients kQuotients = MakeQuotients();
+
+}  // namespace
 
 int32_t JaroMatchWindow(int32_t la, int32_t lb) {
   const int32_t w = std::max(la, lb) / 2 - 1;
   return w < 0 ? 0 : w;
 }
 
-bool JaroCountsReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
-                         JaroCounts *out, int64_t *failed_bytes) {
+double JaroWinklerDistanceOf(int32_t la, int32_t lb, const JaroCounts &counts, int32_t prefix) {
+  const int32_t m = counts.matches;
+  if (m == 0) return 1.0;
+  const int32_t kept = m - counts.transpositions / 2;
+  double jaro;
+  if (la <= kTableUnits && lb <= kTableUnits) {
+    jaro = ((kQuotients.over[la][m] + kQuotients.over[lb][m]) + kQuotients.over[m][kept]) / 3.0;
+  } else {
+    const double dm = static_cast<double>(m);
+    jaro = ((dm / static_cast<double>(la) + dm / static_cast<double>(lb)) +
+            static_cast<double>(kept) / dm) /
+           3.0;
+  }
+  double similarity = jaro;
+  if (jaro > 0.7 && prefix != 0) {
+    similarity = (static_cast<double>(prefix) * 0.1) * (1.0 - jaro) + jaro;
+  }
+  return 1.0 - similarity;
+}
+
+namespace {
+
+template <class Unit>
+bool TextbookJaroCounts(const Unit *a, int32_t la, const Unit *b, int32_t lb, JaroCounts *out,
+                        int64_t *failed_bytes) {
   JaroCounts counts;
   if (la <= 0 || lb <= 0) {
     *out = counts;
@@ -63,22 +113,45 @@ bool JaroCountsReference(const uint32_t *a, int32_t la, const uint32_t *b, int32
   return true;
 }
 
+template <class Unit>
+int32_t SharedLeadingUnits(const Unit *a, int32_t la, const Unit *b, int32_t lb) {
+  const int32_t p = std::min({int32_t{4}, la, lb});
+  int32_t l = 0;
+  while (l < p && a[l] == b[l]) ++l;
+  return l;
+}
+
+template <class Unit>
+double JaroWinklerScore(const Unit *a, int32_t la, const Unit *b, int32_t lb,
+                        const JaroCounts &counts) {
+  return JaroWinklerDistanceOf(la, lb, counts, JaroWinklerPrefix(a, la, b, lb));
+}
+
+}  // namespace
+
+bool JaroCountsReference(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                         JaroCounts *out, int64_t *failed_bytes) {
+  return TextbookJaroCounts(a, la, b, lb, out, failed_bytes);
+}
+bool JaroCountsReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+                         JaroCounts *out, int64_t *failed_bytes) {
+  return TextbookJaroCounts(a, la, b, lb, out, failed_bytes);
+}
+
+int32_t JaroWinklerPrefix(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb) {
+  return SharedLeadingUnits(a, la, b, lb);
+}
+int32_t JaroWinklerPrefix(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb) {
+  return SharedLeadingUnits(a, la, b, lb);
+}
+
+double JaroWinklerDistanceFromCounts(const uint16_t *a, int32_t la, const uint16_t *b,
+                                     int32_t lb, const JaroCounts &counts) {
+  return JaroWinklerScore(a, la, b, lb, counts);
+}
 double JaroWinklerDistanceFromCounts(const uint32_t *a, int32_t la, const uint32_t *b,
                                      int32_t lb, const JaroCounts &counts) {
-  const int32_t m = counts.matches;
-  if (m == 0) return 1.0;
-  const double dm = static_cast<double>(m);
-  const double jaro = ((dm / static_cast<double>(la) + dm / static_cast<double>(lb)) +
-                       static_cast<double>(m - counts.transpositions / 2) / dm) /
-                      3.0;
-  double similarity = jaro;
-  if (jaro > 0.7) {
-    const int32_t p = std::min({int32_t{4}, la, lb});
-    int32_t l = 0;
-    while (l < p && a[l] == b[l]) ++l;
-    if (l != 0) similarity = (static_cast<double>(l) * 0.1) * (1.0 - jaro) + jaro;
-  }
-  return 1.0 - similarity;
+  return JaroWinklerScore(a, la, b, lb, counts);
 }
 
 int64_t OsaMatrixBytes(int32_t la, int32_t lb) {
@@ -89,8 +162,11 @@ int64_t OsaMatrixBytes(int32_t la, int32_t lb) {
   return cells * 4;
 }
 
-bool OsaDistanceReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
-                          int32_t *distance, int64_t *failed_bytes) {
+namespace {
+
+template <class Unit>
+bool TextbookOsaDistance(const Unit *a, int32_t la, const Unit *b, int32_t lb, int32_t *distance,
+                         int64_t *failed_bytes) {
   la = std::max(la, 0);
   lb = std::max(lb, 0);
   const int64_t bytes = OsaMatrixBytes(la, lb);
@@ -125,9 +201,21 @@ bool OsaDistanceReference(const uint32_t *a, int32_t la, const uint32_t *b, int3
   return true;
 }
 
+}  // namespace
+
+bool OsaDistanceReference(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                          int32_t *distance, int64_t *failed_bytes) {
+  return TextbookOsaDistance(a, la, b, lb, distance, failed_bytes);
+}
+bool OsaDistanceReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
+                          int32_t *distance, int64_t *failed_bytes) {
+  return TextbookOsaDistance(a, la, b, lb, distance, failed_bytes);
+}
+
 double EditDistanceRatio(int32_t la, int32_t lb, int32_t distance) {
-  const double shorter = static_cast<double>(std::min(la, lb));
-  return 1.0 / (shorter / static_cast<double>(distance));
+  const int32_t shorter = std::min(la, lb);
+  if (shorter <= kTableUnits && distance <= kTableUnits) return kQuotients.ratio[shorter][distance];
+  return 1.0 / (static_cast<double>(shorter) / static_cast<double>(distance));
 }
 
 }  // namespace qxj

@@ -1,4 +1,4 @@
-// Textbook forms of the two similarity metrics over 32-bit code units, kept as the
+// Textbook forms of the two similarity metrics over 16- or 32-bit code units, kept as the
 // yardstick for the fast forms in similarity_fast.h: tests and benchmarks compare the
 // two, and the registered methods fall back to these when the fast forms cannot get
 // memory. Units are compared by numeric value only. Lengths below 0 are taken as 0.
@@ -25,11 +25,23 @@ int32_t JaroMatchWindow(int32_t la, int32_t lb);
 // Matches and transpositions, with one zero-filled flag byte per unit of a and of b.
 // False when a flag array cannot be allocated; *failed_bytes is then its size (la for
 // a's array, lb for b's) and *out is untouched.
+bool JaroCountsReference(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                         JaroCounts *out, int64_t *failed_bytes);
 bool JaroCountsReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
                          JaroCounts *out, int64_t *failed_bytes);
 
-// 1.0 minus the Jaro-Winkler similarity, from counts made for a and b (both non-empty):
-// the Jaro score, boosted by 0.1 per leading equal unit (at most 4) when above 0.7.
+// The number of leading units a and b share, at most 4 (and at most la and lb).
+int32_t JaroWinklerPrefix(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb);
+int32_t JaroWinklerPrefix(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb);
+
+// 1.0 minus the Jaro-Winkler similarity of two non-empty texts, from their lengths, their
+// counts and their JaroWinklerPrefix: the Jaro score, boosted by 0.1 per shared leading
+// unit when above 0.7. It reads no unit, so a caller can let the texts go first.
+double JaroWinklerDistanceOf(int32_t la, int32_t lb, const JaroCounts &counts, int32_t prefix);
+
+// The same from the texts themselves.
+double JaroWinklerDistanceFromCounts(const uint16_t *a, int32_t la, const uint16_t *b,
+                                     int32_t lb, const JaroCounts &counts);
 double JaroWinklerDistanceFromCounts(const uint32_t *a, int32_t la, const uint32_t *b,
                                      int32_t lb, const JaroCounts &counts);
 
@@ -40,6 +52,8 @@ int64_t OsaMatrixBytes(int32_t la, int32_t lb);
 // The optimal-string-alignment distance, from the full zero-filled matrix. False when
 // the matrix exceeds 0x7FFFFFFF bytes or cannot be allocated; *failed_bytes is then
 // OsaMatrixBytes(la, lb) and *distance is untouched.
+bool OsaDistanceReference(const uint16_t *a, int32_t la, const uint16_t *b, int32_t lb,
+                          int32_t *distance, int64_t *failed_bytes);
 bool OsaDistanceReference(const uint32_t *a, int32_t la, const uint32_t *b, int32_t lb,
                           int32_t *distance, int64_t *failed_bytes);
 

@@ -273,10 +273,14 @@ TEST_F(SimilarityTest, AgreesWithPlainDefinitionsOnGeneratedPairs) {
 
 // --- The fast forms against the textbook forms, called directly.
 
-// Checks one pair both ways round.
-void ExpectFastMatchesReference(const Units &a, const Units &b) {
+// Checks one pair both ways round, as 32-bit units and, when they fit, as the 16-bit
+// units the registered methods read.
+template <class Unit>
+void ExpectFastMatchesReferenceAs(const Units &a, const Units &b) {
+  const std::vector<Unit> a_units(a.begin(), a.end()), b_units(b.begin(), b.end());
   for (int order = 0; order < 2; ++order) {
-    const Units &x = order == 0 ? a : b, &y = order == 0 ? b : a;
+    const std::vector<Unit> &x = order == 0 ? a_units : b_units;
+    const std::vector<Unit> &y = order == 0 ? b_units : a_units;
     const int32_t lx = static_cast<int32_t>(x.size()), ly = static_cast<int32_t>(y.size());
     qxj::JaroCounts fast, reference;
     int64_t failed = 0;
@@ -291,6 +295,14 @@ void ExpectFastMatchesReference(const Units &a, const Units &b) {
                                           &failed));
     EXPECT_EQ(fast_distance, reference_distance) << lx << " x " << ly;
   }
+}
+
+void ExpectFastMatchesReference(const Units &a, const Units &b) {
+  ExpectFastMatchesReferenceAs<uint32_t>(a, b);
+  auto narrow = [](const Units &u) {
+    return std::all_of(u.begin(), u.end(), [](uint32_t c) { return c <= 0xFFFF; });
+  };
+  if (narrow(a) && narrow(b)) ExpectFastMatchesReferenceAs<uint16_t>(a, b);
 }
 
 // Alphabets of units: one repeated unit, small ones, surrogate halves, and values
@@ -366,6 +378,36 @@ TEST(SimilarityFastTest, AgreesWithReferenceAtEveryLengthUpTo130) {
       ExpectFastMatchesReference(a, RandomUnits(rng, alphabet, n));
       ExpectFastMatchesReference(a, RandomUnits(rng, alphabet, rng() % 131));
       ExpectFastMatchesReference(a, NearCopy(rng, alphabet, a, 1 + static_cast<int>(rng() % 4)));
+    }
+  }
+}
+
+// Short pairs' scores read their quotients from tables; every count they can have, and
+// lengths just past the tables, must give the bits of the divisions written out.
+TEST(SimilarityScoreTest, EveryShortCountGivesTheDividedScore) {
+  const uint32_t same[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  const uint32_t other[] = {9, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  for (int32_t la = 1; la <= 20; ++la) {
+    for (int32_t lb = 1; lb <= 20; ++lb) {
+      for (int32_t m = 1; m <= std::min(la, lb); ++m) {
+        for (int32_t t = 0; t <= m; ++t) {
+          const qxj::JaroCounts counts{m, t};
+          const double dm = m;
+          const double jaro = ((dm / la + dm / lb) + static_cast<double>(m - t / 2) / dm) / 3.0;
+          const int32_t l = std::min({4, la, lb});
+          const double boosted = jaro > 0.7 ? (l * 0.1) * (1.0 - jaro) + jaro : jaro;
+          SCOPED_TRACE(testing::Message() << la << " x " << lb << ", " << m << " matches, " << t);
+          EXPECT_EQ(Bits(qxj::JaroWinklerDistanceFromCounts(same, la, same, lb, counts)),
+                    Bits(1.0 - boosted));
+          EXPECT_EQ(Bits(qxj::JaroWinklerDistanceFromCounts(same, la, other, lb, counts)),
+                    Bits(1.0 - jaro));
+        }
+      }
+      for (int32_t d = 0; d <= std::max(la, lb); ++d) {
+        const double shorter = std::min(la, lb);
+        EXPECT_EQ(Bits(qxj::EditDistanceRatio(la, lb, d)), Bits(1.0 / (shorter / d)))
+            << la << " x " << lb << ", distance " << d;
+      }
     }
   }
 }

@@ -42,15 +42,17 @@ constexpr int32_t kDecodeLimit = 1073741807;   // single-byte decoders: their UT
 constexpr int32_t kHexLimit = 1073741823;      // hex encoding, single-byte encoders (units)
 constexpr int32_t kURLLimit = 715827879;
 constexpr int32_t kHTMLLimit = 1073739775;     // HTML codec (units)
+constexpr int32_t kWideUnitsLimit = 536870907;  // similarity metrics (UTF-16 units)
 
-enum class Expect { kNil, kLength, kValue, kAny };
+enum class Expect { kNil, kLength, kValue, kBelow, kAny };
 
 struct Case {
   const char *declaration;
   int huge;          // the parameter that gets the reserved argument
   int32_t length;    // its length in bytes
   Expect expect;
-  int64_t length_or_value = 0;  // the result's length, or the number (booleans 0/1)
+  int64_t length_or_value = 0;  // the result's length, or the number (booleans 0/1),
+                                // or what a double result stays below
   std::string_view head = {};   // the argument's first and last bytes
   std::string_view tail = {};
   uint32_t label = kEncodingUTF8;
@@ -59,7 +61,7 @@ struct Case {
 };
 
 constexpr Expect kNil = Expect::kNil, kLength = Expect::kLength, kValue = Expect::kValue,
-                 kAny = Expect::kAny;
+                 kBelow = Expect::kBelow, kAny = Expect::kAny;
 
 // The declarations, shortened to their names and first parameters to keep the table
 // readable; matched against the registered ones by prefix.
@@ -157,6 +159,11 @@ const Case kCases[] = {
     // string. Either way the method gives its result or its fallback.
     {"JaroWinklerDistanceQXJ(", 0, kPast64, kAny, 0, {}, {}, kEncodingUTF16},
     {"JaroWinklerDistanceQXJ(", 1, kLargestResult, kAny, 0, {}, {}, kEncodingUTF16},
+    // Past 536,870,907 units a text's 32-bit view cannot be had, and the text reads as
+    // empty: the "a" it starts with no longer matches the other's.
+    {"JaroWinklerDistanceQXJ(", 0, 2 * kWideUnitsLimit, kBelow, 1, "a", {}, kEncodingUTF16},
+    {"JaroWinklerDistanceQXJ(", 0, 2 * kWideUnitsLimit + 2, kValue, 1, "a", {},
+     kEncodingUTF16},
     {"LevenshteinDistanceQXJ(", 1, kLargest, kAny, 0, {}, {}, kEncodingUTF16},
     {"UnicodeStringQXJ(", 0, kLargestResult, kAny},
     {"NativeStringQXJ(", 0, kLargest, kAny},
@@ -266,9 +273,15 @@ TEST(LimitsTest, EveryMethodAtTheTopOfTheLengthsItAccepts) {
       case Expect::kValue:
         if (r.type == Type::kInteger) {
           EXPECT_EQ(r.i, c.length_or_value);
+        } else if (r.type == Type::kDouble) {
+          EXPECT_EQ(r.d, static_cast<double>(c.length_or_value));
         } else {
           EXPECT_EQ(r.b, c.length_or_value);
         }
+        break;
+      case Expect::kBelow:
+        ASSERT_EQ(r.type, Type::kDouble);
+        EXPECT_LT(r.d, static_cast<double>(c.length_or_value));
         break;
       case Expect::kAny:
         break;
