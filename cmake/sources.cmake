@@ -78,7 +78,8 @@ endfunction()
 # but in the files below it fills vector registers, so there it is off. Its 16-byte
 # copies and clears through a vector register stay: no lane takes part in them.
 # Compilers without these switches are left as they are.
-set(QXJ_NO_SLP_SOURCES compare/similarity_fast.cc format/tag_removal.cc simd/utf16_to_utf8.cc)
+set(QXJ_NO_SLP_SOURCES codecs/html_references.cc compare/similarity_fast.cc format/tag_removal.cc
+  simd/utf16_to_utf8.cc)
 function(qxj_scalar_code root)
   include(CheckCXXCompilerFlag)
   set(flags "")

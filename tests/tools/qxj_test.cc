@@ -373,7 +373,8 @@ TEST(QxjTest, BehavesAsAShellTool) {
        "qxj: note: argument s: latin1 cannot hold all of the text: what it cannot hold became "
        "\\?\n"},
       {{"--quiet", "--hex", "call", "NativeStringQXJ", "@latin1,text:\xE2\x82\xAC"}, "", "3F\n", ""},
-      {{"--hex", "call", "NativeStringQXJ", "\xFF"}, "", "FF\n",
+      // Through standard input: a Windows command line cannot carry the byte.
+      {{"--hex", "call", "NativeStringQXJ", "@stdin"}, "\xFF", "FF\n",
        "qxj: note: argument s: not valid UTF-8, yet labelled utf8: .*\n"},
       {{"--hex", "call", "ConcatBinaryStringsQXJ", "@raw,text:\xC3\xA9", "@hex:"}, "", "C3A9\n", ""},
       {{"--hex", "batch"}, "StrQXJ 1\nNativeStringQXJ @ascii,text:\xC3\xA9\n", "312E30\n3F\n",
@@ -449,12 +450,15 @@ TEST(QxjTest, FailedWritesExitOne) {
     std::string command = "exec";
     for (const std::string &w : qxjtest::TargetCommand(QXJ_QXJ_PATH)) command += " '" + w + "'";
     for (const std::string &a : c.args) command += " '" + a + "'";
+    qxjtest::ProcessOptions options;
+    options.input = "StrQXJ 1\n";
     const qxjtest::ProcessResult r =
-        qxjtest::RunProcess({"/bin/sh", "-c", command + " " + c.redirect}, {"StrQXJ 1\n"});
+        qxjtest::RunProcess({"/bin/sh", "-c", command + " " + c.redirect}, options);
     const std::string what = Joined(c.args) + " " + c.redirect;
     EXPECT_EQ(r.exit_code, c.status) << what << "\n" << r.err;
-    if (c.redirect.rfind("2>", 0) != 0)
+    if (c.redirect.rfind("2>", 0) != 0) {
       EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << what << "\nstderr: " << r.err;
+    }
   }
 }
 #endif  // !_WIN32
