@@ -717,7 +717,9 @@ def main():
     lines += [
         f"Run of {machine.get('date', '?')} at commit {machine.get('commit', '?')}.",
         "",
-        f"- Machine: {machine.get('nproc', '?')} processors (`nproc`), "
+        f"- Machine: {machine.get('nproc', '?')} processors (`nproc --all`"
+        + (f"; the run was allowed {machine['usable']}" if machine.get('usable', machine.get('nproc')) != machine.get('nproc') else "")
+        + "), "
         f"{machine.get('cpu', '?')} (model name in /proc/cpuinfo), "
         f"{machine.get('memory', '?')} memory, kernel {machine.get('kernel', '?')}; "
         f"load average before the run {machine.get('load_before', '?')}, "
