@@ -100,9 +100,21 @@ for line in sys.stdin:
         shares[(f"{sym}  ({dso})", kind)] += share
 named = collections.Counter()
 if plugin:
-    out = subprocess.run(["addr2line", "-f", "-C", "-e", lib] + [a for _, a in plugin],
-                         capture_output=True, text=True).stdout.splitlines()[0::2]
-    for (share, _), name in zip(plugin, out):
+    # With -i each address gives its chain of inlined calls, innermost first, after the
+    # address itself (-a); the last is the function the code was compiled into, which is
+    # the one to name: an inlined helper (a vector operation of the layer, a std one)
+    # is part of the kernel that calls it.
+    out = subprocess.run(["addr2line", "-a", "-f", "-i", "-C", "-e", lib] + [a for _, a in plugin],
+                         capture_output=True, text=True).stdout.splitlines()
+    groups = []
+    for line in out:
+        if line.startswith("0x"):
+            groups.append([])
+        elif groups:
+            groups[-1].append(line)
+    # A group is function and place, pairwise; its last function is the outermost.
+    outer = [g[-2] if len(g) >= 2 else "??" for g in groups]
+    for (share, _), name in zip(plugin, outer):
         named[name] += share
 for name, share in named.items():
     shares[(f"{name}  (plugin)", "plugin")] += share
