@@ -20,6 +20,20 @@ int32_t UnitsRead(int32_t utf16_units) {
   return 4 * static_cast<int64_t>(utf16_units) + 16 > qxj::kMaxAllocation ? 0 : utf16_units;
 }
 
+// The two texts' views, their UTF-16 forms made together, and the units the metrics read.
+struct TwoTexts {
+  TwoTexts(REALstring a, REALstring b) : text_a(a), text_b(b) {
+    qxj::MakeTogether<&qxj::rbText::UTF16Length>(text_a, text_b);
+    ua = text_a.UTF16();
+    la = UnitsRead(text_a.UTF16Length());
+    ub = text_b.UTF16();
+    lb = UnitsRead(text_b.UTF16Length());
+  }
+  qxj::rbText text_a, text_b;
+  const uint16_t *ua, *ub;
+  int32_t la, lb;
+};
+
 }  // namespace
 
 extern "C" {
@@ -31,13 +45,10 @@ double jaroWinklerDistanceQXJ(REALstring a, REALstring b) {
   int32_t la = 0, lb = 0, prefix = 0;
   qxj::JaroCounts counts;
   {
-    qxj::rbText text_a(a);
-    qxj::rbText text_b(b);
-    qxj::MakeTogether<&qxj::rbText::UTF16Length>(text_a, text_b);
-    const uint16_t *ua = text_a.UTF16();
-    la = UnitsRead(text_a.UTF16Length());
-    const uint16_t *ub = text_b.UTF16();
-    lb = UnitsRead(text_b.UTF16Length());
+    const TwoTexts t(a, b);
+    const uint16_t *ua = t.ua, *ub = t.ub;
+    la = t.la;
+    lb = t.lb;
     if (la == 0) return lb == 0 ? 0.0 : 1.0;
     if (lb == 0) return 1.0;
 
@@ -57,13 +68,10 @@ double jaroWinklerDistanceQXJ(REALstring a, REALstring b) {
 double levenshteinDistanceQXJ(REALstring a, REALstring b) {
   int32_t la = 0, lb = 0, distance = 0;
   {
-    qxj::rbText text_a(a);
-    qxj::rbText text_b(b);
-    qxj::MakeTogether<&qxj::rbText::UTF16Length>(text_a, text_b);
-    const uint16_t *ua = text_a.UTF16();
-    la = UnitsRead(text_a.UTF16Length());
-    const uint16_t *ub = text_b.UTF16();
-    lb = UnitsRead(text_b.UTF16Length());
+    const TwoTexts t(a, b);
+    const uint16_t *ua = t.ua, *ub = t.ub;
+    la = t.la;
+    lb = t.lb;
     if (la == 0 || lb == 0) return 1.0;
 
     // The fast form needs no matrix, but the matrix size stays the limit callers see.
